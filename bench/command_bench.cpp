@@ -36,7 +36,7 @@ void BM_ExciteAcquireCall(benchmark::State &state)
         arguments.push_back(input.get());
     }
     for (auto _ : state) {
-        auto result = mexhost::call(module.function, 0, arguments);
+        auto result = mexhost::call(module, 0, arguments);
         benchmark::DoNotOptimize(result);
     }
 }

@@ -28,10 +28,10 @@ void BM_FetchSamplesAfterScans(benchmark::State &state)
     for (const auto &input : inputs) {
         arguments.push_back(input.get());
     }
-    mexhost::call(mexhost::load_module(EXCITE_ACQUIRE_MODULE).function, 0, arguments);
+    mexhost::call(mexhost::load_module(EXCITE_ACQUIRE_MODULE), 0, arguments);
     velkora_sim::controls().clock_seconds = 1e9;  // every scan done
 
-    const auto fetch = mexhost::load_module(FETCH_SAMPLES_MODULE).function;
+    const auto fetch = mexhost::load_module(FETCH_SAMPLES_MODULE);
     for (auto _ : state) {
         auto result = mexhost::call(fetch, 2, {});
         benchmark::DoNotOptimize(result);

@@ -27,13 +27,17 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
 {
     (void)nrhs;
     (void)prhs;
-    mxArray *status = mxCreateNumericMatrix_730(1, 1, mxINT32_CLASS, mxREAL);
-    mxArray *scan_count = mxCreateNumericMatrix_730(1, 1, mxINT32_CLASS, mxREAL);
     /* MATLAB always provides the first slot; the second only when asked
      * for. An array not stored in a slot is freed when the command returns. */
+    mxArray *status = mxCreateNumericMatrix_730(1, 1, mxINT32_CLASS, mxREAL);
     plhs[0] = status;
+    mxArray *scan_count = mxCreateNumericMatrix_730(1, 1, mxINT32_CLASS, mxREAL);
     if (nlhs >= 2) {
         plhs[1] = scan_count;
     }
-    read_board_state((int32_t *)mxGetPr(status), (int32_t *)mxGetPr(scan_count));
+    /* The driver writes straight into the outputs' storage. The addresses
+     * are taken one statement each, first output first. */
+    int32_t *status_data = (int32_t *)mxGetPr(status);
+    int32_t *scan_count_data = (int32_t *)mxGetPr(scan_count);
+    read_board_state(status_data, scan_count_data);
 }

@@ -30,14 +30,17 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
 {
     (void)nrhs;
     (void)prhs;
-    mxArray *first = mxCreateNumericMatrix_730(SAMPLE_COUNT, 1, mxINT32_CLASS, mxREAL);
-    mxArray *second = mxCreateNumericMatrix_730(SAMPLE_COUNT, 1, mxINT32_CLASS, mxREAL);
     /* MATLAB always provides the first slot; the second only when asked
      * for. An array not stored in a slot is freed when the command returns. */
+    mxArray *first = mxCreateNumericMatrix_730(SAMPLE_COUNT, 1, mxINT32_CLASS, mxREAL);
     plhs[0] = first;
+    mxArray *second = mxCreateNumericMatrix_730(SAMPLE_COUNT, 1, mxINT32_CLASS, mxREAL);
     if (nlhs >= 2) {
         plhs[1] = second;
     }
-    /* The driver writes straight into the outputs' storage. */
-    fetch_samples((int32_t *)mxGetPr(first), (int32_t *)mxGetPr(second));
+    /* The driver writes straight into the outputs' storage. The addresses
+     * are taken one statement each, first output first. */
+    int32_t *first_data = (int32_t *)mxGetPr(first);
+    int32_t *second_data = (int32_t *)mxGetPr(second);
+    fetch_samples(first_data, second_data);
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-void excite_acquire(mexhost::MexFunction command, double pulse_time_us, const char *shape)
+void excite_acquire(const mexhost::Module &command, double pulse_time_us, const char *shape)
 {
     std::cout << ">> ExciteAcquire(1024, 21.3, 50, " << pulse_time_us
               << ", 20, 0.1, 4, 0, 0, 75, 0.5, '" << shape << "')\n";
@@ -46,8 +46,8 @@ int main()
     mexhost::set_echo(true);
 
     const auto module = mexhost::load_module(EXCITE_ACQUIRE_MODULE);
-    excite_acquire(module.function, 10, "hard");
-    excite_acquire(module.function, 200, "sinc");
+    excite_acquire(module, 10, "hard");
+    excite_acquire(module, 200, "sinc");
 
     std::cout << "---- board journal (" << journal << ") ----\n";
     std::ifstream lines(journal);

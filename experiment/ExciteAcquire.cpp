@@ -26,6 +26,7 @@
 
 #include "../gateway/mex_api.h"
 #include "../gateway/mex_convert.h"
+#include "../gateway/mex_inputs.h"
 #include "scan_parameters.h"
 
 enum { NUM_INPUTS = 12 };
@@ -37,6 +38,21 @@ static int is_known_shape(const char *name)
 }
 
 static const char SHAPE_MESSAGE[] = "Shape must be specified as being 'hard' or 'sinc'";
+
+/* The refusal of each numeric input that holds no number, by position. */
+static const char *const NOT_A_NUMBER_MESSAGES[NUM_INPUTS - 1] = {
+    "Input 1 (num_points) must be a number",
+    "Input 2 (SF) must be a number",
+    "Input 3 (SW) must be a number",
+    "Input 4 (pulse_time) must be a number",
+    "Input 5 (trans_time) must be a number",
+    "Input 6 (repetition_delay) must be a number",
+    "Input 7 (num_scans) must be a number",
+    "Input 8 (tx_phase) must be a number",
+    "Input 9 (bypass_fir) must be a number",
+    "Input 10 (adc_freq) must be a number",
+    "Input 11 (amplitude) must be a number",
+};
 
 /* Reads input 12 into a zero-terminated buffer from MATLAB's allocator;
  * MATLAB releases it when the command returns. */
@@ -54,7 +70,12 @@ static const char *read_shape_name(const mxArray *input)
         mexErrMsgTxt(SHAPE_MESSAGE);
     }
     char *buffer = (char *)mxCalloc(length, 1);
-    mxGetString_730(input, buffer, length);
+    /* A text that could not be copied whole is no name, whatever part of
+     * it landed in the buffer: in a multibyte locale a longer text can be
+     * cut down to one of the four. */
+    if (mxGetString_730(input, buffer, length) != 0) {
+        mexErrMsgTxt(SHAPE_MESSAGE);
+    }
     return buffer;
 }
 
@@ -64,6 +85,12 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     (void)plhs;
     if (nrhs < NUM_INPUTS) {
         mexErrMsgTxt("ExciteAcquire needs 12 inputs");
+    }
+
+    for (int k = 0; k < NUM_INPUTS - 1; ++k) {
+        if (!holds_number(prhs[k])) {
+            mexErrMsgTxt(NOT_A_NUMBER_MESSAGES[k]);
+        }
     }
 
     ScanParameters params;

@@ -1,5 +1,7 @@
 #include "board_setup.h"
 
+#include <math.h>
+
 #include "../driver/velkora.h"
 #include "../gateway/mex_api.h"
 #include "sinc_shape.h"
@@ -56,5 +58,11 @@ int32_t set_up_board(const ScanParameters *params, double *acq_time_ms)
               sw_mhz * 1000.0);
     *acq_time_ms = ((double)params->num_points * 1000.0) / actual_sw_hz;
     mexPrintf("Acquisition time is %f ms\n", *acq_time_ms);
+    /* An ADC clock of zero, negative, infinite or NaN leaves no window the
+     * board can time. */
+    if (!(*acq_time_ms > 0.0 && isfinite(*acq_time_ms))) {
+        mexPrintf("Error: acquisition time out of range\n");
+        return -1;
+    }
     return 0;
 }

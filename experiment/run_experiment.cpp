@@ -1,5 +1,7 @@
 #include "scan_parameters.h"
 
+#include <math.h>
+
 #include "../driver/velkora.h"
 #include "../gateway/mex_api.h"
 #include "board_setup.h"
@@ -9,8 +11,8 @@
 static const double MIN_DURATION_US = 0.065;
 
 /* Returns the message for the first parameter outside the board's limits,
- * or a null pointer when all are inside. A NaN time or amplitude is no
- * value the board can use, so it fails its check too. */
+ * or a null pointer when all are inside. A NaN time, amplitude or delay is
+ * no value the board can use, so it fails its check too. */
 static const char *first_rejected_parameter(const ScanParameters *p)
 {
     if (p->num_points < 1 || p->num_points > MAX_POINTS) {
@@ -27,6 +29,18 @@ static const char *first_rejected_parameter(const ScanParameters *p)
     }
     if (!(p->amplitude >= 0.0f && p->amplitude <= 1.0f)) {
         return "Error: amplitude value out of range\n";
+    }
+    /* Durations the board cannot time: an endless pulse or wait, or a
+     * repetition delay that is negative or no number (zero and -0 are
+     * waits of no length). */
+    if (p->pulse_time == INFINITY) {
+        return "Error: pulse time is too large to work with board\n";
+    }
+    if (p->trans_time == INFINITY) {
+        return "Error: transient time is too large to work with board\n";
+    }
+    if (!(p->repetition_delay >= 0.0 && isfinite(p->repetition_delay))) {
+        return "Error: repetition delay out of range\n";
     }
     return nullptr;
 }

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     {
         const DecodedCall call = decode_call(data, size);
         const std::size_t arrays_with_inputs = mexhost::live_arrays();
-        mexhost::CallResult result = mexhost::call(mexFunction, call.nlhs, call.pointers());
+        mexhost::CallResult result = mexhost::call(FUZZED_COMMAND, mexFunction, call.nlhs, call.pointers());
         const std::string violation = contract_violation(FUZZED_COMMAND, result, journal_calls());
         if (!violation.empty()) {
             fail(violation, result);

@@ -10,6 +10,9 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
 
 #include "mex_export.h"
 #include "host_names.h"
@@ -31,6 +34,9 @@ enum { mxREAL = 0 };
 
 /* libmx */
 double mxGetScalar(const mxArray *array);
+bool mxIsNumeric(const mxArray *array);
+bool mxIsLogical(const mxArray *array);
+bool mxIsChar(const mxArray *array);
 size_t mxGetM(const mxArray *array);
 size_t mxGetN(const mxArray *array);
 void *mxCalloc(size_t count, size_t element_size);

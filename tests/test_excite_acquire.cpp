@@ -7,6 +7,7 @@
 
 #include "support/command_session.h"
 #include "support/experiment_inputs.h"
+#include "support/odd_inputs.h"
 
 namespace {
 
@@ -31,17 +32,16 @@ protected:
     }
 };
 
-TEST_F(ExciteAcquireTest, HardPulseSendsEveryValueToTheLastBit)
+// The journal of the default inputs from kx_init to kx_set_num_points,
+// with the core clock given (75 MHz: 0x1.2cp+6) and 1500 for the
+// decimation (75 MHz / 0.05 MHz).
+std::vector<std::string> set_up_journal(const std::string &core_clock, const char *version)
 {
-    setenv("VELKORA_SIM_VERSION", "7.3.1 test", 1);
-    const auto result = run(ExperimentInputs{});
-    ASSERT_FALSE(result.error);
-
-    const std::vector<std::string> expected = {
+    return {
         "kx_init -> 0",
-        "kx_get_version -> 7.3.1 test",
+        std::string("kx_get_version -> ") + version,
         "kx_set_defaults -> 0",
-        "kx_core_clock 0x1.2cp+6 -> 0",
+        "kx_core_clock " + core_clock + " -> 0",
         "kx_overflow 1 0 -> 0",
         "kx_scan_count 1 -> 0",
         expected_dds_line(),
@@ -64,9 +64,20 @@ TEST_F(ExciteAcquireTest, HardPulseSendsEveryValueToTheLastBit)
         "kx_start_programming 2 -> 0",
         "kx_set_phase 0x1.68p+6 -> 0",
         "kx_stop_programming -> 0",
-        // 75 MHz / 0.05 MHz: the receiver decimates by 1500.
         "kx_setup_filters 0x1.999999999999ap-5 4 256 -> 1500",
         "kx_set_num_points 1024 -> 0",
+    };
+}
+
+TEST_F(ExciteAcquireTest, HardPulseSendsEveryValueToTheLastBit)
+{
+    setenv("VELKORA_SIM_VERSION", "7.3.1 test", 1);
+    const auto result = run(ExperimentInputs{});
+    ASSERT_FALSE(result.error);
+
+    // 75 MHz / 0.05 MHz: the receiver decimates by 1500.
+    std::vector<std::string> expected = set_up_journal("0x1.2cp+6", "7.3.1 test");
+    const std::vector<std::string> program = {
         "kx_start_programming 0 -> 0",
         "kx_inst_vorn_shape 0 1 0 0 0 1 0 0 0 0 0 0 0x1.f4p+9 -> 0",
         "kx_inst_vorn_shape 0 1 0 0 1 0 0 0 0 1 2 4 0x1.388p+13 -> 1",
@@ -81,6 +92,7 @@ TEST_F(ExciteAcquireTest, HardPulseSendsEveryValueToTheLastBit)
         "kx_start -> 0",
         "kx_close -> 0",
     };
+    expected.insert(expected.end(), program.begin(), program.end());
     EXPECT_EQ(journal(), expected);
 }
 
@@ -199,6 +211,10 @@ TEST_F(ExciteAcquireTest, RefusesOtherShapesBeforeTouchingTheBoard)
         {"number", [] { return mexhost::scalar(1); }},
         {"two-row char", [] { return mexhost::char_matrix(2, 2, "hrad"); }},
         {"cell", [] { return mexhost::cell(1, 1); }},
+        // In a UTF-8 locale the last character takes more bytes than its
+        // share of the buffer: the text is cut to "hard" and reported cut.
+        {"hard and a euro sign", [] { return utf16_text(u"hard\u20ac"); }},
+        {"hard and an e acute", [] { return utf16_text(u"hard\u00e9"); }},
     };
     for (const ShapeCase &shape : refused) {
         clear_journal();
@@ -240,7 +256,7 @@ TEST_F(ExciteAcquireTest, RefusesFewerThanTwelveInputs)
     EXPECT_TRUE(journal().empty());
 }
 
-TEST_F(ExciteAcquireTest, IgnoresExtraInputsAndCreatesNoOutputs)
+TEST_F(ExciteAcquireTest, IgnoresExtraInputsAndSetsNoOutput)
 {
     run(ExperimentInputs{});
     const auto twelve = journal();
@@ -249,13 +265,71 @@ TEST_F(ExciteAcquireTest, IgnoresExtraInputsAndCreatesNoOutputs)
     auto arrays = ExperimentInputs{}.arrays();
     arrays.push_back(mexhost::text("extra"));
     arrays.push_back(mexhost::scalar(99));
-    const auto result = mexhost::call(command(EXCITE_ACQUIRE_MODULE), 3, pointers(arrays));
+    const auto plain = mexhost::call(command(EXCITE_ACQUIRE_MODULE), 0, pointers(arrays));
+    EXPECT_FALSE(plain.error);
     EXPECT_EQ(journal(), twelve);
-    for (const auto &output : result.outputs) {
-        EXPECT_EQ(output, nullptr);
-    }
-    EXPECT_FALSE(result.wrote_past_outputs);
+
+    // x = ExciteAcquire(...): the experiment runs, then MATLAB finds no x.
+    clear_journal();
+    const auto asked = mexhost::call(command(EXCITE_ACQUIRE_MODULE), 1, pointers(arrays));
+    EXPECT_EQ(asked.error.value_or("none"),
+              "One or more output arguments not assigned during call to \"ExciteAcquire\".");
+    EXPECT_EQ(journal(), twelve);
+    EXPECT_EQ(asked.printed, plain.printed);
+    EXPECT_FALSE(asked.wrote_past_outputs);
     EXPECT_EQ(mexhost::live_allocations(), 0u);
+}
+
+const char *const INPUT_NAMES[] = {"num_points", "SF",        "SW",         "pulse_time",
+                                   "trans_time", "repetition_delay", "num_scans", "tx_phase",
+                                   "bypass_fir", "adc_freq",  "amplitude"};
+
+TEST_F(ExciteAcquireTest, RefusesInputsThatHoldNoNumberBeforeReadingAny)
+{
+    for (int position = 0; position < 11; ++position) {
+        for (LabelledInput &odd : inputs_without_a_number()) {
+            clear_journal();
+            ExperimentInputs inputs;
+            inputs.num_points = 0;  // also a bad parameter: the input error wins
+            auto arrays = inputs.arrays();
+            arrays[static_cast<std::size_t>(position)] = std::move(odd.array);
+            const auto result = mexhost::call(command(EXCITE_ACQUIRE_MODULE), 0, pointers(arrays));
+            const std::string expected = "Input " + std::to_string(position + 1) + " (" +
+                                         INPUT_NAMES[position] + ") must be a number";
+            EXPECT_EQ(result.error.value_or("none"), expected) << odd.label;
+            EXPECT_EQ(result.printed, "");
+            EXPECT_TRUE(journal().empty()) << odd.label;
+            for (const std::string &call : result.mx_calls) {
+                EXPECT_EQ(call.rfind("mxGetScalar", 0), std::string::npos) << odd.label;
+                EXPECT_NE(call, "mxGetM in12") << odd.label;
+            }
+        }
+    }
+}
+
+TEST_F(ExciteAcquireTest, ReadsNumbersOfOtherClassesAsMATLABDoes)
+{
+    ExperimentInputs defaults;
+    auto arrays = defaults.arrays();
+    arrays[0] = first_element<std::uint16_t>(mexhost::UINT16_CLASS, 512, 3);  // first of three
+    arrays[1] = complex_scalar(21.3, 50);                                      // real part
+    arrays[6] = first_element<std::uint8_t>(mexhost::LOGICAL_CLASS, 1);        // true
+    arrays[7] = mexhost::text("a");                                            // 97 degrees
+    arrays[8] = first_element<std::int8_t>(mexhost::INT8_CLASS, -7);
+    arrays[10] = first_element<float>(mexhost::SINGLE_CLASS, 0.25f);
+    const auto result = mexhost::call(command(EXCITE_ACQUIRE_MODULE), 0, pointers(arrays));
+    ASSERT_FALSE(result.error);
+    EXPECT_EQ(result.printed.rfind("num_points  512\nSF=         21.300000 MHz\n", 0), 0u);
+    EXPECT_NE(result.printed.find("num_scans=  1\ntx phase=   97.000000 degrees\n"
+                                  "bypass fir= -7\n"),
+              std::string::npos);
+    const auto lines = journal();
+    ASSERT_EQ(lines.size(), 39u);
+    EXPECT_EQ(lines[7], "kx_set_amp 0x1p-2 0 -> 0");
+    EXPECT_EQ(lines[9], "kx_set_freq 0x1.54ccccccccccdp+4 -> 0");
+    EXPECT_EQ(lines[24], "kx_set_phase 0x1.84p+6 -> 0");
+    EXPECT_EQ(lines[26], "kx_setup_filters 0x1.999999999999ap-5 1 256 -> 1500");
+    EXPECT_EQ(lines[27], "kx_set_num_points 512 -> 0");
 }
 
 struct CheckCase {
@@ -272,6 +346,9 @@ const char SCANS[] = "Error: there must be at least one scan\n";
 const char PULSE[] = "Error: pulse time is too small to work with board\n";
 const char TRANSIENT[] = "Error: transient time is too small to work with board\n";
 const char AMPLITUDE[] = "Error: amplitude value out of range\n";
+const char PULSE_LARGE[] = "Error: pulse time is too large to work with board\n";
+const char TRANSIENT_LARGE[] = "Error: transient time is too large to work with board\n";
+const char REPETITION[] = "Error: repetition delay out of range\n";
 
 TEST_F(ExciteAcquireTest, ChecksParametersAgainstTheBoardLimits)
 {
@@ -296,12 +373,21 @@ TEST_F(ExciteAcquireTest, ChecksParametersAgainstTheBoardLimits)
          PULSE},
         {"pulse NaN", [](ExperimentInputs &p) { p.pulse_time = NaN; }, PULSE},
         {"pulse -Inf", [](ExperimentInputs &p) { p.pulse_time = -INF; }, PULSE},
-        {"pulse +Inf", [](ExperimentInputs &p) { p.pulse_time = INF; }, nullptr},
+        {"pulse +Inf", [](ExperimentInputs &p) { p.pulse_time = INF; }, PULSE_LARGE},
+        {"pulse 1e300", [](ExperimentInputs &p) { p.pulse_time = 1e300; }, nullptr},
         {"transient 0.065", [](ExperimentInputs &p) { p.trans_time = 0.065; }, nullptr},
         {"transient below 0.065",
          [](ExperimentInputs &p) { p.trans_time = std::nextafter(0.065, 0.0); }, TRANSIENT},
         {"transient NaN", [](ExperimentInputs &p) { p.trans_time = NaN; }, TRANSIENT},
-        {"transient +Inf", [](ExperimentInputs &p) { p.trans_time = INF; }, nullptr},
+        {"transient +Inf", [](ExperimentInputs &p) { p.trans_time = INF; }, TRANSIENT_LARGE},
+        {"repetition 0", [](ExperimentInputs &p) { p.repetition_delay = 0; }, nullptr},
+        {"repetition -0", [](ExperimentInputs &p) { p.repetition_delay = -0.0; }, nullptr},
+        {"repetition -1e-300", [](ExperimentInputs &p) { p.repetition_delay = -1e-300; },
+         REPETITION},
+        {"repetition -2", [](ExperimentInputs &p) { p.repetition_delay = -2; }, REPETITION},
+        {"repetition NaN", [](ExperimentInputs &p) { p.repetition_delay = NaN; }, REPETITION},
+        {"repetition +Inf", [](ExperimentInputs &p) { p.repetition_delay = INF; }, REPETITION},
+        {"repetition -Inf", [](ExperimentInputs &p) { p.repetition_delay = -INF; }, REPETITION},
         {"amplitude 0", [](ExperimentInputs &p) { p.amplitude = 0; }, nullptr},
         {"amplitude -0", [](ExperimentInputs &p) { p.amplitude = -0.0; }, nullptr},
         {"amplitude 1", [](ExperimentInputs &p) { p.amplitude = 1; }, nullptr},
@@ -314,7 +400,7 @@ TEST_F(ExciteAcquireTest, ChecksParametersAgainstTheBoardLimits)
         {"amplitude 1e39", [](ExperimentInputs &p) { p.amplitude = 1e39; }, AMPLITUDE},
         {"amplitude NaN", [](ExperimentInputs &p) { p.amplitude = NaN; }, AMPLITUDE},
         {"unchecked values", [](ExperimentInputs &p) {
-             p.SF = -1; p.tx_phase = NaN; p.adc_freq = 1e6; p.repetition_delay = -2; },
+             p.SF = -1; p.tx_phase = NaN; p.adc_freq = 1e6; p.SW = -3; },
          nullptr},
     };
     for (const CheckCase &check : cases) {
@@ -336,7 +422,14 @@ TEST_F(ExciteAcquireTest, ChecksParametersAgainstTheBoardLimits)
 TEST_F(ExciteAcquireTest, ReportsOnlyTheFirstFailingCheck)
 {
     ExperimentInputs inputs;
+    inputs.repetition_delay = -1;
+    EXPECT_EQ(run(inputs).printed, REPETITION);
+    inputs.trans_time = INF;
+    EXPECT_EQ(run(inputs).printed, TRANSIENT_LARGE);
+    inputs.pulse_time = INF;
+    EXPECT_EQ(run(inputs).printed, PULSE_LARGE);
     inputs.amplitude = 2;
+    EXPECT_EQ(run(inputs).printed, AMPLITUDE);
     inputs.trans_time = 0;
     EXPECT_EQ(run(inputs).printed, TRANSIENT);
     inputs.pulse_time = 0;
@@ -389,6 +482,44 @@ TEST_F(ExciteAcquireTest, StopsBeforeTheProgramWhenTheReceiverGivesNoDecimation)
         const auto sequence = calls();
         EXPECT_EQ(sequence.at(sequence.size() - 2), "kx_setup_filters") << decimation;
         EXPECT_EQ(sequence.back(), "kx_close") << decimation;
+    }
+}
+
+TEST_F(ExciteAcquireTest, StopsBeforeTheProgramWhenTheAcquisitionTimeIsNoWindow)
+{
+    // 1024 points; 1500 is the decimation whatever the clock.
+    struct Case {
+        double adc_freq;
+        const char *core_clock;
+        const char *lines;
+    } cases[] = {
+        {0, "0x0p+0",
+         "Actual SW used is 0.000000 kHz (desired was 50.000000 kHz)\n"
+         "Acquisition time is inf ms\n"},
+        {-75, "-0x1.2cp+6",
+         "Actual SW used is -50.000000 kHz (desired was 50.000000 kHz)\n"
+         "Acquisition time is -20.480000 ms\n"},
+        {INF, "inf",
+         "Actual SW used is inf kHz (desired was 50.000000 kHz)\n"
+         "Acquisition time is 0.000000 ms\n"},
+        {NaN, "nan",
+         "Actual SW used is nan kHz (desired was 50.000000 kHz)\n"
+         "Acquisition time is nan ms\n"},
+    };
+    setenv("VELKORA_SIM_DECIMATION", "1500", 1);
+    for (const Case &c : cases) {
+        clear_journal();
+        ExperimentInputs inputs;
+        inputs.adc_freq = c.adc_freq;
+        const auto result = run(inputs);
+        EXPECT_FALSE(result.error);
+        const std::string tail = std::string("Using velkora library version velkora-sim 1.0\n") +
+                                 c.lines + "Error: acquisition time out of range\n";
+        ASSERT_GE(result.printed.size(), tail.size()) << c.core_clock;
+        EXPECT_EQ(result.printed.substr(result.printed.size() - tail.size()), tail);
+        auto expected = set_up_journal(c.core_clock, "velkora-sim 1.0");
+        expected.push_back("kx_close -> 0");
+        EXPECT_EQ(journal(), expected) << c.core_clock;
     }
 }
 

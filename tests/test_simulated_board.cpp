@@ -385,13 +385,14 @@ TEST_F(SimulatedBoardTest, AnExperimentTheBoardCannotTimeDoesNotStart)
     auto on = mexhost::scalar(1);
     mexhost::call(command(DRIVER_TRACE_MODULE), 0, {on.get()});
     ExperimentInputs inputs = experiment();
-    inputs.repetition_delay = -2;
+    // Finite in microseconds, beyond the largest double in nanoseconds.
+    inputs.pulse_time = 1e306;
     ::testing::internal::CaptureStderr();
     excite(inputs);
     const std::string trace = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(trace.find("kx_start -> -1\n"
-                         "kx_start: program not started: the instruction at address 4 lasts "
-                         "-2e+09 ns\n"),
+                         "kx_start: program not started: the instruction at address 1 lasts "
+                         "Inf ns\n"),
               std::string::npos)
         << trace;
     at_time(100.0);

@@ -1,9 +1,11 @@
 // HaltBoard, BoardState, FetchSamples and DriverTrace, loaded as MATLAB
 // loads them, against the simulated board.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "support/command_session.h"
+#include "support/odd_inputs.h"
 
 namespace {
 
@@ -26,14 +28,31 @@ void expect_int32_outputs(const mexhost::CallResult &result, std::size_t rows)
 TEST_F(UtilityCommandTest, HaltBoardStopsTheBoardWhateverItIsGiven)
 {
     auto input = mexhost::text("ignored");
-    for (int round = 0; round < 2; ++round) {
+    for (int nlhs = 0; nlhs < 3; ++nlhs) {
         clear_journal();
-        const auto result = mexhost::call(command(HALT_BOARD_MODULE), 2, {input.get()});
-        EXPECT_FALSE(result.error);
+        const auto result = mexhost::call(command(HALT_BOARD_MODULE), nlhs, {input.get()});
+        // x = HaltBoard: the board is stopped, then MATLAB finds no x.
+        if (nlhs == 0) {
+            EXPECT_FALSE(result.error);
+        } else {
+            EXPECT_EQ(result.error.value_or("none"),
+                      "One or more output arguments not assigned during call to \"HaltBoard\".");
+        }
         EXPECT_EQ(result.printed, "");
-        EXPECT_EQ(result.outputs[0], nullptr);
-        EXPECT_EQ(result.outputs[1], nullptr);
-        EXPECT_EQ(journal(), (Lines{"kx_init -> 0", "kx_stop -> 0", "kx_close -> 0"}));
+        EXPECT_FALSE(result.wrote_past_outputs);
+        EXPECT_EQ(journal(), (Lines{"kx_init -> 0", "kx_stop -> 0", "kx_close -> 0"})) << nlhs;
+    }
+}
+
+TEST_F(UtilityCommandTest, OutputsAreCreatedAndStoredBeforeTheirStorageIsTaken)
+{
+    const Lines expected = {"mxCreateNumericMatrix_730 new1", "mxCreateNumericMatrix_730 new2",
+                            "mxGetPr new1", "mxGetPr new2"};
+    for (const char *module : {BOARD_STATE_MODULE, FETCH_SAMPLES_MODULE}) {
+        for (int nlhs = 1; nlhs <= 2; ++nlhs) {
+            const auto result = mexhost::call(command(module), nlhs, {});
+            EXPECT_EQ(result.mx_calls, expected) << module << " " << nlhs;
+        }
     }
 }
 
@@ -129,9 +148,43 @@ TEST_F(UtilityCommandTest, DriverTraceRefusesAnythingButZeroOrOneBeforeTheDriver
             << value;
         EXPECT_EQ(result.printed, "");
     }
+    for (LabelledInput &odd : inputs_without_a_number()) {
+        const auto result = mexhost::call(command(DRIVER_TRACE_MODULE), 0, {odd.array.get()});
+        EXPECT_EQ(result.error.value_or("none"),
+                  "Input must be a 1 to enable debug mode or 0 to disable debug mode")
+            << odd.label;
+        EXPECT_EQ(std::count(result.mx_calls.begin(), result.mx_calls.end(), "mxGetScalar in1"), 0)
+            << odd.label;
+    }
     const auto without_input = mexhost::call(command(DRIVER_TRACE_MODULE), 0, {});
     EXPECT_EQ(without_input.error.value_or("none"), "DriverTrace needs 1 input");
     EXPECT_TRUE(journal().empty());
+}
+
+TEST_F(UtilityCommandTest, DriverTraceReadsOtherClassesAsTheirNumber)
+{
+    struct Case {
+        const char *label;
+        mexhost::Array mode;
+        const char *call;
+    };
+    Case cases[] = {
+        {"true", first_element<std::uint8_t>(mexhost::LOGICAL_CLASS, 1), "kx_set_debug 1 -> 0"},
+        {"int8(0)", first_element<std::int8_t>(mexhost::INT8_CLASS, 0), "kx_set_debug 0 -> 0"},
+        {"uint64(1)", first_element<std::uint64_t>(mexhost::UINT64_CLASS, 1), "kx_set_debug 1 -> 0"},
+        {"char 0x01", utf16_text(u"\u0001"), "kx_set_debug 1 -> 0"},
+        {"[1 5 7]", first_element<double>(mexhost::DOUBLE_CLASS, 1.0, 3), "kx_set_debug 1 -> 0"},
+        {"0 + 1i", complex_scalar(0.0, 1.0), "kx_set_debug 0 -> 0"},
+    };
+    for (Case &c : cases) {
+        clear_journal();
+        const auto result = mexhost::call(command(DRIVER_TRACE_MODULE), 0, {c.mode.get()});
+        EXPECT_FALSE(result.error) << c.label;
+        EXPECT_EQ(journal(), (Lines{"kx_init -> 0", c.call, "kx_close -> 0"})) << c.label;
+    }
+    // 'a' is 97: a number, but not 0 or 1.
+    auto letter = mexhost::text("a");
+    EXPECT_TRUE(mexhost::call(command(DRIVER_TRACE_MODULE), 0, {letter.get()}).error);
 }
 
 TEST_F(UtilityCommandTest, DebugModeEchoesEveryDriverCallOnStandardError)

@@ -9,7 +9,8 @@ namespace {
 constexpr int GUARD_SLOTS = 8;
 }  // namespace
 
-CallResult call(MexFunction function, int nlhs, const std::vector<const mxArray *> &inputs)
+CallResult call(const std::string &command_name, MexFunction function, int nlhs,
+                const std::vector<const mxArray *> &inputs)
 {
     const int provided = std::max(nlhs, 1);
     std::vector<mxArray *> slots(static_cast<std::size_t>(provided + GUARD_SLOTS), nullptr);
@@ -17,7 +18,7 @@ CallResult call(MexFunction function, int nlhs, const std::vector<const mxArray 
 
     CallResult result;
     take_printed();
-    begin_call();
+    begin_call(arguments);
     try {
         function(nlhs, slots.data(), static_cast<int>(arguments.size()),
                  arguments.empty() ? nullptr : arguments.data());
@@ -25,6 +26,15 @@ CallResult call(MexFunction function, int nlhs, const std::vector<const mxArray 
         result.error = error.message;
     }
     result.printed = take_printed();
+    result.mx_calls = take_mx_calls();
+    // Without outputs asked for, the first slot is ans and may stay unset;
+    // asked-for outputs must all be set.
+    const bool unassigned = std::any_of(slots.begin(), slots.begin() + std::max(nlhs, 0),
+                                        [](mxArray *a) { return a == nullptr; });
+    if (!result.error && unassigned) {
+        result.error = "One or more output arguments not assigned during call to \"" +
+                       command_name + "\".";
+    }
 
     // After an error MATLAB keeps no output; otherwise it takes the slots
     // it provided and frees everything else the command made.

@@ -44,13 +44,20 @@ struct CallResult {
     std::string printed;               // all mexPrintf text of the call
     std::vector<Array> outputs;        // slots 0 .. max(nlhs,1)-1; null where unset
     bool wrote_past_outputs = false;   // a slot beyond those provided was written
+    // The libmx calls the command made, in order, each as the function's
+    // name and the array it was given or returned: "in<k>" for input k,
+    // "new<k>" for the k-th array the command created ("mxGetPr new1").
+    std::vector<std::string> mx_calls;
 };
 
-// One command call as MATLAB makes it: nlhs output slots (at least one, as
-// MATLAB always provides room for ans), the inputs, the text printed, the
-// error raised. Memory from mxCalloc and arrays the command created but did
-// not return are released when the call ends, normally or by error.
-CallResult call(MexFunction function, int nlhs, const std::vector<const mxArray *> &inputs);
+// One call of the command named command_name as MATLAB makes it: nlhs
+// output slots (at least one, as MATLAB always provides room for ans), the
+// inputs, the text printed, the error raised. Memory from mxCalloc and
+// arrays the command created but did not return are released when the
+// call ends, normally or by error. A command that leaves one of the nlhs
+// requested outputs unset ends, after it has run, in MATLAB's error for it.
+CallResult call(const std::string &command_name, MexFunction function, int nlhs,
+                const std::vector<const mxArray *> &inputs);
 
 // Printed text is also copied to standard output while echo is on.
 void set_echo(bool on);
@@ -60,9 +67,10 @@ std::size_t live_arrays();
 std::size_t live_allocations();
 
 // Hooks between the two stand-in libraries and call().
-void begin_call();
+void begin_call(const std::vector<const mxArray *> &inputs);
 void end_call(const std::vector<mxArray *> &kept);
 std::string take_printed();
+std::vector<std::string> take_mx_calls();
 
 // What mexErrMsgTxt throws; call() catches it.
 struct MexError {

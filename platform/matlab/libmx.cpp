@@ -1,8 +1,10 @@
 // libmx stand-in: arrays, their values and MATLAB's allocator.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "host.h"
 
@@ -31,6 +33,71 @@ std::vector<void *> &call_blocks()
 }
 
 bool in_call = false;
+
+// The inputs of the current call and the libmx calls the command made.
+std::vector<const mxArray *> &call_inputs()
+{
+    static std::vector<const mxArray *> inputs;
+    return inputs;
+}
+
+std::vector<std::string> &call_log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+// "in<k>" for input k, "new<k>" for the k-th array the command created.
+std::string array_label(const mxArray *array)
+{
+    const auto &inputs = call_inputs();
+    const auto input = std::find(inputs.begin(), inputs.end(), array);
+    if (input != inputs.end()) {
+        return "in" + std::to_string(input - inputs.begin() + 1);
+    }
+    const auto &created = call_arrays();
+    const auto made = std::find(created.begin(), created.end(), array);
+    if (made != created.end()) {
+        return "new" + std::to_string(made - created.begin() + 1);
+    }
+    return "other";
+}
+
+void log_call(const char *function, const mxArray *array = nullptr)
+{
+    if (in_call) {
+        call_log().push_back(array != nullptr ? std::string(function) + " " + array_label(array)
+                                              : std::string(function));
+    }
+}
+
+// A call MATLAB documents as not allowed, with no defined result. MATLAB
+// may return anything or crash; the stand-in stops the process, so that
+// the test, fuzz run or script that made the call fails where it was made.
+[[noreturn]] void misuse(const char *function, const char *what)
+{
+    std::fprintf(stderr, "libmx stand-in: %s called with %s, which MATLAB does not allow\n",
+                 function, what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+bool is_numeric_class(int class_id) { return class_id >= DOUBLE_CLASS && class_id <= UINT64_CLASS; }
+
+// Appends the character as MATLAB hands text to C in a UTF-8 locale.
+void append_utf8(std::string &bytes, std::uint16_t character)
+{
+    if (character < 0x80) {
+        bytes += static_cast<char>(character);
+    } else if (character < 0x800) {
+        bytes += static_cast<char>(0xc0 | (character >> 6));
+        bytes += static_cast<char>(0x80 | (character & 0x3f));
+    } else {
+        bytes += static_cast<char>(0xe0 | (character >> 12));
+        bytes += static_cast<char>(0x80 | ((character >> 6) & 0x3f));
+        bytes += static_cast<char>(0x80 | (character & 0x3f));
+    }
+}
 
 std::size_t storage_units(std::size_t bytes)
 {
@@ -176,15 +243,25 @@ std::size_t live_arrays() { return all_arrays().size(); }
 
 std::size_t live_allocations() { return call_blocks().size(); }
 
-void begin_call()
+void begin_call(const std::vector<const mxArray *> &inputs)
 {
     call_arrays().clear();
+    call_inputs() = inputs;
+    call_log().clear();
     in_call = true;
+}
+
+std::vector<std::string> take_mx_calls()
+{
+    std::vector<std::string> log;
+    log.swap(call_log());
+    return log;
 }
 
 void end_call(const std::vector<mxArray *> &kept)
 {
     in_call = false;
+    call_inputs().clear();
     for (mxArray *array : call_arrays()) {
         if (std::find(kept.begin(), kept.end(), array) == kept.end()) {
             destroy_array(array);
@@ -203,10 +280,21 @@ using namespace mexhost;
 
 extern "C" {
 
+// MATLAB reads the first element of a numeric, logical or char array (the
+// real part of a complex one); an array with no number is a misuse.
 double mxGetScalar(const mxArray *array)
 {
+    log_call("mxGetScalar", array);
+    const bool has_class = is_numeric_class(array->class_id) ||
+                           array->class_id == LOGICAL_CLASS || array->class_id == CHAR_CLASS;
+    if (!has_class) {
+        misuse("mxGetScalar", "a cell, struct, function handle or object");
+    }
+    if (array->rows == 0 || array->columns == 0) {
+        misuse("mxGetScalar", "an empty array");
+    }
     if (array->real.empty()) {
-        return 0.0;  // empty, cell or struct
+        return 0.0;  // an unbacked array: its elements are notionally zero
     }
     switch (array->class_id) {
     case DOUBLE_CLASS: return first_as_double<double>(array);
@@ -220,17 +308,43 @@ double mxGetScalar(const mxArray *array)
     case INT32_CLASS: return first_as_double<std::int32_t>(array);
     case UINT32_CLASS: return first_as_double<std::uint32_t>(array);
     case INT64_CLASS: return first_as_double<std::int64_t>(array);
-    case UINT64_CLASS: return first_as_double<std::uint64_t>(array);
-    default: return 0.0;
+    default: return first_as_double<std::uint64_t>(array);
     }
 }
 
-size_t mxGetM(const mxArray *array) { return array->rows; }
+bool mxIsNumeric(const mxArray *array)
+{
+    log_call("mxIsNumeric", array);
+    return is_numeric_class(array->class_id);
+}
 
-size_t mxGetN(const mxArray *array) { return array->columns; }
+bool mxIsLogical(const mxArray *array)
+{
+    log_call("mxIsLogical", array);
+    return array->class_id == LOGICAL_CLASS;
+}
+
+bool mxIsChar(const mxArray *array)
+{
+    log_call("mxIsChar", array);
+    return array->class_id == CHAR_CLASS;
+}
+
+size_t mxGetM(const mxArray *array)
+{
+    log_call("mxGetM", array);
+    return array->rows;
+}
+
+size_t mxGetN(const mxArray *array)
+{
+    log_call("mxGetN", array);
+    return array->columns;
+}
 
 void *mxCalloc(size_t count, size_t element_size)
 {
+    log_call("mxCalloc");
     void *block = std::calloc(count == 0 ? 1 : count, element_size == 0 ? 1 : element_size);
     if (block != nullptr) {
         call_blocks().push_back(block);
@@ -238,31 +352,48 @@ void *mxCalloc(size_t count, size_t element_size)
     return block;
 }
 
-// Copies the characters, column by column, as bytes; characters beyond one
-// byte become '?'. Returns 1, copying nothing, for an array that is not
-// char, and 1 as well when the text had to be cut to fit.
+// Copies the characters, column by column, in UTF-8 as MATLAB does in a
+// UTF-8 locale: a character beyond ASCII takes two or three bytes, so a
+// text may not fit a buffer sized by its character count. Copies the whole
+// characters that fit and returns 1 when the text had to be cut; returns 1,
+// copying nothing, for an array that is not char; 0 when the whole text,
+// the empty text included, was copied.
 int mxGetString_730(const mxArray *array, char *buffer, mwSize buffer_length)
 {
+    log_call("mxGetString_730", array);
     if (array->class_id != CHAR_CLASS || buffer == nullptr || buffer_length == 0) {
         return 1;
     }
     const std::size_t stored = array->real.size() * sizeof(std::max_align_t) / 2;
     const std::size_t count = std::min(array->rows * array->columns, stored);
-    const std::size_t copied = std::min(count, static_cast<std::size_t>(buffer_length - 1));
     const auto *characters = static_cast<const std::uint16_t *>(real_data(array));
-    for (std::size_t k = 0; k < copied; ++k) {
-        buffer[k] = characters[k] > 0xff ? '?' : static_cast<char>(characters[k]);
+    std::string bytes;
+    std::size_t copied = 0;
+    for (; copied < count; ++copied) {
+        const std::size_t before = bytes.size();
+        append_utf8(bytes, characters[copied]);
+        if (bytes.size() > buffer_length - 1) {
+            bytes.resize(before);
+            break;
+        }
     }
-    buffer[copied] = '\0';
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    buffer[bytes.size()] = '\0';
     return copied == array->rows * array->columns ? 0 : 1;
 }
 
 mxArray *mxCreateNumericMatrix_730(mwSize rows, mwSize columns, mxClassID class_id,
                                    mxComplexity complexity)
 {
-    return new_array(class_id, rows, columns, complexity != mxREAL, true);
+    mxArray *array = new_array(class_id, rows, columns, complexity != mxREAL, true);
+    log_call("mxCreateNumericMatrix_730", array);
+    return array;
 }
 
-double *mxGetPr(const mxArray *array) { return static_cast<double *>(real_data(array)); }
+double *mxGetPr(const mxArray *array)
+{
+    log_call("mxGetPr", array);
+    return static_cast<double *>(real_data(array));
+}
 
 }  // extern "C"

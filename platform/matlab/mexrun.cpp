@@ -75,7 +75,7 @@ public:
         }
         // Printed text is echoed as it is printed, so that it interleaves
         // with what the board library writes to standard error.
-        const mexhost::CallResult result = mexhost::call(module.function, call.nlhs, pointers);
+        const mexhost::CallResult result = mexhost::call(call.command, module.function, call.nlhs, pointers);
         std::fflush(stdout);
         if (result.error) {
             report_error(call.command, *result.error);

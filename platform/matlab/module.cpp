@@ -48,6 +48,8 @@ std::string last_error()
 Module load_module(const std::string &path)
 {
     Module module;
+    const std::size_t name_start = path.find_last_of("/\\") + 1;  // 0 when there is no folder
+    module.name = path.substr(name_start, path.find('.', name_start) - name_start);
     module.handle = open_library(path);
     if (module.handle == nullptr) {
         throw std::runtime_error("cannot load " + path + ": " + last_error());

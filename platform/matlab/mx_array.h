@@ -27,6 +27,8 @@ enum ClassId : int {
     UINT32_CLASS = 13,
     INT64_CLASS = 14,
     UINT64_CLASS = 15,
+    FUNCTION_CLASS = 16,
+    OBJECT_CLASS = 18,
 };
 
 // Bytes per element of a numeric, logical or char class; 0 for containers.

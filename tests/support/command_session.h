@@ -31,9 +31,9 @@ protected:
         std::remove(journal_path_.c_str());
     }
 
-    static mexhost::MexFunction command(const char *module_path)
+    static mexhost::Module command(const char *module_path)
     {
-        return mexhost::load_module(module_path).function;
+        return mexhost::load_module(module_path);
     }
 
     std::vector<std::string> journal() const
