@@ -56,7 +56,7 @@ set(octave_extras ${OCTAVE_MODULE_DIR}/libvelkora64.so)
 add_custom_command(OUTPUT ${OCTAVE_MODULE_DIR}/libvelkora64.so
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:velkora64> ${OCTAVE_MODULE_DIR}/libvelkora64.so
     DEPENDS velkora64)
-foreach(help_file ${OCTAVE_COMMANDS} Contents)
+foreach(help_file ${OCTAVE_COMMANDS} Contents velkora_check)
     set(source ${PROJECT_SOURCE_DIR}/matlab/${help_file}.m)
     add_custom_command(OUTPUT ${OCTAVE_MODULE_DIR}/${help_file}.m
         COMMAND ${CMAKE_COMMAND} -E copy ${source} ${OCTAVE_MODULE_DIR}/${help_file}.m
@@ -78,6 +78,12 @@ add_test(NAME octave_build_mex
         ${PROJECT_SOURCE_DIR} $<TARGET_FILE_DIR:velkora64>)
 set_tests_properties(octave_commands PROPERTIES TIMEOUT 120 LABELS octave)
 set_tests_properties(octave_build_mex PROPERTIES TIMEOUT 600 LABELS octave)
+foreach(case with-library without-library)
+    add_test(NAME octave_velkora_check_${case}
+        COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_velkora_check.m
+            ${PROJECT_SOURCE_DIR} ${OCTAVE_MODULE_DIR} ${case})
+    set_tests_properties(octave_velkora_check_${case} PROPERTIES TIMEOUT 120 LABELS octave)
+endforeach()
 add_test(NAME octave_bad_calls
     COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_bad_calls.m ${OCTAVE_MODULE_DIR})
 set_tests_properties(octave_bad_calls PROPERTIES TIMEOUT 300 LABELS octave)

@@ -119,7 +119,7 @@ mexhost::Array decode_huge_char(ByteReader &in)
 
 mexhost::Array decode_array(ByteReader &in)
 {
-    switch (in.byte() % 10) {
+    switch (in.byte() % 12) {
     case 0: return mexhost::scalar(in.raw_double());
     case 1: return mexhost::scalar(pick(INTERESTING, in.byte()));
     case 2: return mexhost::text(pick(NAMES, in.byte()));
@@ -129,6 +129,8 @@ mexhost::Array decode_array(ByteReader &in)
     case 6: return decode_container(in, false);
     case 7: return decode_container(in, true);
     case 8: return mexhost::empty();
+    case 9: return mexhost::unbacked(mexhost::FUNCTION_CLASS, 1, 1);
+    case 10: return mexhost::unbacked(mexhost::OBJECT_CLASS, 1, 1);
     default: return decode_huge_char(in);
     }
 }

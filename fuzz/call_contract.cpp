@@ -44,7 +44,11 @@ std::string contract_violation(const std::string &command, const mexhost::CallRe
     if (result.wrote_past_outputs) {
         return "wrote an output slot the host did not provide";
     }
-    if (result.error) {
+    // x = HaltBoard and the like: the command ran whole, then the host
+    // found the requested output unset.
+    const bool outputs_unset =
+        result.error && result.error->rfind("One or more output arguments not assigned", 0) == 0;
+    if (result.error && !outputs_unset) {
         if (!calls.empty()) {
             return "MATLAB error raised after the driver was touched";
         }

@@ -13,7 +13,14 @@ function build_mex(library_folder, output_folder)
 %                   current folder. Add it to the path with addpath.
 %
 %   MATLAB builds with "mex -R2017b", the interface release the commands
-%   are written for (64-bit sizes, separate complex data). Octave builds
+%   are written for (64-bit sizes, separate complex data), so it needs
+%   MATLAB R2018a or later, and a C++ compiler chosen with "mex -setup C++".
+%   With Microsoft's compiler the modules link the board's velkora64.lib.
+%   A MinGW-w64 compiler cannot link an import library made by another
+%   compiler, so with MinGW build_mex makes one from the list of driver
+%   functions in driver/velkora64.def with MinGW's dlltool, and links that
+%   (velkora64.lib is then not needed, only velkora64.dll at run time).
+%   Octave builds
 %   with its own mex (mkoctfile --mex), mapping the two functions that it
 %   exports under other names. It finds the sources beside its own folder,
 %   so it runs from any current folder:
@@ -52,7 +59,8 @@ function build_mex(library_folder, output_folder)
   else
     % MATLAB's mex compiles its own mexfilerequiredapiversion into every
     % module, so gateway/api_version.cpp stays out of this build.
-    options = {'-R2017b', ['-L' library_folder], '-lvelkora64'};
+    [link_options, remove_import_library] = matlab_link_options(library_folder, root); %#ok<ASGLU>
+    options = [{'-R2017b'}, link_options];
   end
 
   for k = 1:size(commands, 1)
@@ -81,4 +89,37 @@ function options = octave_options(library_folder, output_folder, root)
   copyfile(fullfile(library_folder, 'libvelkora64.so'), output_folder);
   options = [options, {['-L' output_folder], '-lvelkora64', ...
                        '-Wl,-rpath,\\\$ORIGIN'}];
+end
+
+% The link options for velkora64, and what removes a temporary import
+% library once the modules are built (when it goes out of scope).
+function [options, cleanup] = matlab_link_options(library_folder, root)
+  cleanup = [];
+  if verLessThan('matlab', '9.4')
+    error('build_mex: MATLAB R2018a or later is needed (mex -R2017b)');
+  end
+  compiler = mex.getCompilerConfigurations('C++', 'Selected');
+  if isempty(compiler)
+    error('build_mex: no C++ compiler is selected; choose one with "mex -setup C++"');
+  end
+  if isempty(strfind(lower([compiler.ShortName ' ' compiler.Name]), 'mingw'))
+    options = {['-L' library_folder], '-lvelkora64'};
+    return;
+  end
+  % MinGW: an import library of its own, made by its dlltool.
+  dlltool = fullfile(compiler.Location, 'bin', 'dlltool.exe');
+  if ~exist(dlltool, 'file')
+    error('build_mex: MinGW''s dlltool was not found at %s', dlltool);
+  end
+  link_folder = tempname();
+  mkdir(link_folder);
+  cleanup = onCleanup(@() rmdir(link_folder, 's'));
+  import_library = fullfile(link_folder, 'libvelkora64.dll.a');
+  command = sprintf('"%s" --input-def "%s" --dllname velkora64.dll --output-lib "%s"', ...
+                    dlltool, fullfile(root, 'driver', 'velkora64.def'), import_library);
+  [status, output] = system(command);
+  if status ~= 0
+    error('build_mex: dlltool could not make the import library of velkora64:\n%s', output);
+  end
+  options = {['-L' link_folder], '-lvelkora64'};
 end

@@ -128,9 +128,23 @@ for value = {0.5, 1.5, 2, -1, Inf, -Inf, NaN, 1 + eps, 1 - eps / 2, '1'}
   check_equal(message, MODE_ERROR, ['DriverTrace(' disp_text(value{1}) ')']);
   check_equal(lasterr(), MODE_ERROR, 'lasterr after DriverTrace');
 end
+% Inputs that hold no number at all: Octave's own mxGetScalar would fail.
+for value = {[], '', {}, {1}, struct(), @sin, zeros(1, 0, 'int8')}
+  [printed, message] = call_command('DriverTrace', value{1});
+  check_equal(message, MODE_ERROR, sprintf('DriverTrace of a %dx%d %s', size(value{1}), class(value{1})));
+end
 [printed, message] = call_command('DriverTrace');
 check_equal(message, 'DriverTrace: DriverTrace needs 1 input', 'DriverTrace without input');
 check_equal(journal_lines(), {}, 'journal after refused DriverTrace');
+
+%% DriverTrace reads numbers of other classes as their value.
+for c = {true, 'kx_set_debug 1 -> 0'; int8(0), 'kx_set_debug 0 -> 0';
+         complex(1, 2), 'kx_set_debug 1 -> 0'; [0 5 7], 'kx_set_debug 0 -> 0'}'
+  fresh_board();
+  [printed, message] = call_command('DriverTrace', c{1});
+  check_equal(message, '', ['DriverTrace(' disp_text(c{1}) ') error']);
+  check_equal(journal_lines(), {'kx_init -> 0', c{2}, 'kx_close -> 0'}, 'DriverTrace class journal');
+end
 
 %% A hard-pulse experiment: the report byte for byte, every value to the last bit.
 fresh_board();
@@ -241,7 +255,11 @@ checks = {1, 0, 'Error: Maximum number of points is 16384\n';
           7, 0.5, 'Error: there must be at least one scan\n';
           4, 0.064, 'Error: pulse time is too small to work with board\n';
           5, NaN, 'Error: transient time is too small to work with board\n';
-          11, 1 + 2^-23, 'Error: amplitude value out of range\n'};
+          11, 1 + 2^-23, 'Error: amplitude value out of range\n';
+          4, Inf, 'Error: pulse time is too large to work with board\n';
+          5, Inf, 'Error: transient time is too large to work with board\n';
+          6, -1e-300, 'Error: repetition delay out of range\n';
+          6, NaN, 'Error: repetition delay out of range\n'};
 for k = 1:rows(checks)
   fresh_board();
   [printed, message] = excite_acquire(experiment_inputs(checks{k, 1}, checks{k, 2}));
@@ -250,6 +268,42 @@ for k = 1:rows(checks)
   check_equal(printed, sprintf(checks{k, 3}), [what ': printed']);
   check_equal(journal_calls(), {'kx_init', 'kx_close'}, [what ': journal']);
 end
+
+%% An ADC clock that leaves no acquisition window: the set-up, then one line.
+for adc = {0, -75, Inf}
+  fresh_board();
+  setenv('VELKORA_SIM_DECIMATION', '1500');
+  [printed, message] = excite_acquire(experiment_inputs(10, adc{1}));
+  what = sprintf('adc_freq %g', adc{1});
+  check_equal(message, '', [what ': error']);
+  tail = sprintf('Error: acquisition time out of range\n');
+  check_equal(printed(max(1, end - numel(tail) + 1):end), tail, [what ': printed']);
+  calls = journal_calls();
+  check_equal(calls(end - 2:end), {'kx_setup_filters', 'kx_set_num_points', 'kx_close'}, ...
+              [what ': journal']);
+end
+unsetenv('VELKORA_SIM_DECIMATION');
+
+%% Inputs 1 to 11 must hold a number; other classes are read as their value.
+refused = {1, '', 'num_points'; 2, [], 'SF'; 6, {1}, 'repetition_delay';
+           10, struct(), 'adc_freq'; 11, @sin, 'amplitude'; 9, zeros(0, 3), 'bypass_fir'};
+fresh_board();
+for k = 1:rows(refused)
+  [printed, message] = excite_acquire(experiment_inputs(refused{k, 1}, refused{k, 2}, 12, 'bad'));
+  check_equal(message, sprintf('ExciteAcquire: Input %d (%s) must be a number', refused{k, 1}, ...
+              refused{k, 3}), ['input ' refused{k, 3}]);
+  check_equal(printed, '', ['printed for input ' refused{k, 3}]);
+end
+check_equal(journal_lines(), {}, 'journal after inputs without a number');
+fresh_board();
+[printed, message] = excite_acquire(experiment_inputs(1, int16([512 3]), 2, complex(21.3, 50), ...
+                                                      7, true, 8, 'a', 11, single(0.25)));
+check_equal(message, '', 'other classes: error');
+lines = journal_lines();
+check_equal(lines([8 10 25 27 28]), {'kx_set_amp 0x1p-2 0 -> 0', ...
+            'kx_set_freq 0x1.54ccccccccccdp+4 -> 0', 'kx_set_phase 0x1.84p+6 -> 0', ...
+            'kx_setup_filters 0x1.999999999999ap-5 1 256 -> 1500', 'kx_set_num_points 512 -> 0'}, ...
+            'other classes: journal');
 
 %% Refused shapes and missing inputs: an error before the board is touched.
 fresh_board();
