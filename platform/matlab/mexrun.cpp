@@ -127,7 +127,8 @@ private:
     }
 
     // MATLAB names the outputs the caller asked for and shows an unasked
-    // first output as ans; an output asked for but not set is an error.
+    // first output as ans. (An output asked for but not set is an error
+    // that mexhost::call raises.)
     static void show_outputs(const mexhost::ScriptCall &call, const mexhost::CallResult &result)
     {
         std::string text;
@@ -137,11 +138,6 @@ private:
                 const std::string name =
                     call.nlhs == 0 ? "ans" : "out" + std::to_string(slot + 1);
                 text += mexhost::display_array(name, output);
-            } else if (static_cast<int>(slot) < call.nlhs) {
-                text += "Error using " + call.command +
-                        "\nOne or more output arguments not assigned during call to \"" +
-                        call.command + "\".\n";
-                break;
             }
         }
         if (result.wrote_past_outputs) {
