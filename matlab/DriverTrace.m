@@ -7,8 +7,9 @@
 %   the MATLAB or Octave process.
 %
 %   Input:
-%     mode  1 to switch debug mode on, 0 to switch it off; any other value
-%           raises an error and leaves the library untouched
+%     mode  1 to switch debug mode on, 0 to switch it off (true, false and
+%           integer classes too); any other value, or an input that holds no
+%           number, raises an error and leaves the library untouched
 %   Outputs: none.
 %   Printed: "Debug mode enabled " or "Debug mode disabled " on a line.
 %

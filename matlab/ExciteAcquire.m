@@ -8,7 +8,10 @@
 %   as soon as the board runs: follow it with BoardState, read the data with
 %   FetchSamples, stop it early with HaltBoard.
 %
-%   Inputs (all twelve are needed; numbers are read as scalars):
+%   Inputs (all twelve are needed; inputs 1 to 11 are read as scalars: a
+%   number of any numeric class, a logical or a char counts by its first
+%   element, the real part of a complex one; an empty array, a cell, a
+%   struct or a function handle raises an error naming the input):
 %     num_points        points to acquire, 1 to 16384 (fractions are cut off)
 %     SF                transmit frequency, MHz
 %     SW                spectral width wanted, kHz; the receiver delivers
@@ -17,7 +20,7 @@
 %                       at least 0.065
 %     trans_time        wait between pulse and acquisition, microseconds,
 %                       at least 0.065
-%     repetition_delay  wait at the end of each scan, seconds
+%     repetition_delay  wait at the end of each scan, seconds, 0 or more
 %     num_scans         number of scans, at least 1 (fractions are cut off)
 %     tx_phase          transmit phase, degrees
 %     bypass_fir        reported only; it changes nothing on the board
@@ -37,8 +40,9 @@
 %     Using velkora library version <version>
 %     Actual SW used is 50.000000 kHz (desired was 50.000000 kHz)
 %     Acquisition time is 20.480000 ms
-%   A number of points, scans, pulse or transient time or an amplitude
-%   outside its range is not programmed: a single line starting with
+%   A number of points, scans, pulse or transient time, amplitude or
+%   repetition delay outside its range, or an ADC clock that leaves no
+%   acquisition window, is not programmed: a single line starting with
 %   "Error: " names it, and the board is left as it was. A shape other
 %   than the four names raises an error before the board is touched.
 %
