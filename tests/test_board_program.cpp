@@ -10,6 +10,7 @@
 #include "board.h"
 #include "support/board_environment.h"
 #include "noise.h"
+#include "portable_math.h"
 #include "velkora.h"
 
 namespace {
@@ -148,22 +149,43 @@ TEST_F(BoardProgram, LoopAddressesWrapWithTheInstructionCounter)
 TEST(BoardNoise, DrawsTheSameNumbersOnEveryPlatform)
 {
     // Worked out with an independent Python transcription of splitmix64 and
-    // the polar method, using the platform's own logarithm.
+    // the ziggurat, using the platform's own exp and log
+    // (tests/data/make_noise_values.py). The layers are built one from the
+    // other, so the last-place differences of the two logarithms grow to a
+    // few parts in 10^15.
     EXPECT_EQ(velkora_sim::mix_keys(1, 2), 0xbcd9dbb49673066bULL);
     struct Case {
         uint64_t key;
-        double first, second;
+        double values[4];
     } cases[] = {
-        {0, 0.9845279121083984, -0.17586928586197706},
-        {1, 0.42945220538400686, 1.5857725335739927},
-        {12345, -0.38146739652238154, -0.3068863204103459},
+        {0, {1.3606264132349364, -0.10009400500558342, -1.260830255898204, 0.8437407869633933}},
+        {1, {0.2022819029027989, 0.48296154800007596, 1.0568142394437168, -0.28588608471302457}},
+        {12345,
+         {-1.4857682766305373, -0.5180039650127538, -1.584571842605995, -0.9058543895347523}},
     };
     for (const Case &c : cases) {
-        double first = 0.0, second = 0.0;
-        velkora_sim::normal_pair(c.key, first, second);
-        EXPECT_NEAR(first, c.first, 1e-15) << c.key;
-        EXPECT_NEAR(second, c.second, 1e-15) << c.key;
+        velkora_sim::NormalStream stream(c.key);
+        for (double expected : c.values) {
+            EXPECT_NEAR(stream.next(), expected, 1e-13) << c.key;
+        }
     }
+
+    // A long stream goes through the wedges and the tail: one value taken
+    // differently would change every sum after it.
+    velkora_sim::NormalStream stream(7);
+    double sum = 0.0, squares = 0.0, largest = 0.0;
+    int beyond_tail_start = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const double value = stream.next();
+        sum += value;
+        squares += value * value;
+        beyond_tail_start += std::fabs(value) > 3.442619855899 ? 1 : 0;
+        largest = std::fabs(value) > std::fabs(largest) ? value : largest;
+    }
+    EXPECT_NEAR(sum, -200.31002057842525, 1e-9);
+    EXPECT_NEAR(squares, 100428.00151914978, 1e-8);
+    EXPECT_EQ(beyond_tail_start, 57);
+    EXPECT_NEAR(largest, -4.429305884019245, 1e-13);
 }
 
 TEST(BoardNoise, OwnLogarithmAgreesWithTheLibrary)
@@ -174,6 +196,24 @@ TEST(BoardNoise, OwnLogarithmAgreesWithTheLibrary)
         EXPECT_NEAR(velkora_sim::natural_log(x), expected, 1e-15 * std::fabs(expected) + 1e-300)
             << x;
     }
+}
+
+TEST(BoardNoise, OwnSineCosineAndExponentialAgreeWithTheLibrary)
+{
+    const double two_pi = 2.0 * std::acos(-1.0);
+    for (double turns : {0.0, 0.1, 0.125, 0.25, 0.3, 0.5, 0.625, 0.75, 0.99, -0.2, -3.7, 1234.567,
+                         -1e6 - 0.0625}) {
+        double sine = 0.0, cosine = 0.0;
+        velkora_sim::sin_cos_turns(turns, sine, cosine);
+        // Large turns are reduced exactly here, but not in two_pi * turns.
+        const double angle = two_pi * (turns - std::nearbyint(turns));
+        EXPECT_NEAR(sine, std::sin(angle), 4e-16) << turns;
+        EXPECT_NEAR(cosine, std::cos(angle), 4e-16) << turns;
+    }
+    for (double x : {-700.0, -30.5, -1.0, -0.3465, -1e-10, 0.0, 0.5, 1.0, 3.0, 700.0}) {
+        EXPECT_NEAR(velkora_sim::exponential(x), std::exp(x), 4e-16 * std::exp(x)) << x;
+    }
+    EXPECT_EQ(velkora_sim::exponential(-800.0), 0.0);
 }
 
 }  // namespace

@@ -2,22 +2,49 @@
 
 #include <cmath>
 
+#include "portable_math.h"
+
 namespace velkora_sim {
 
 namespace {
 
-std::uint64_t splitmix64(std::uint64_t &state)
+// The ziggurat of exp(-x^2 / 2) in LAYERS layers of equal area: layer i
+// is x[i] wide, and a point inside x[i + 1] is under the curve for sure.
+// Layer 0 is the base, which holds the tail beyond TAIL_START.
+constexpr unsigned LAYERS = NormalStream::LAYERS;
+constexpr double TAIL_START = 3.442619855899;
+constexpr double LAYER_AREA = 9.91256303526217e-3;
+
+struct Ziggurat {
+    double x[LAYERS + 1];
+    double inner[LAYERS];       // x[i + 1] / x[i]
+    double height[LAYERS + 1];  // exp(-x[i]^2 / 2): layer i spans height i to i + 1
+};
+
+Ziggurat build_ziggurat()
 {
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
+    Ziggurat z;
+    double f = exponential(-0.5 * TAIL_START * TAIL_START);
+    z.x[0] = LAYER_AREA / f;
+    z.x[1] = TAIL_START;
+    z.x[LAYERS] = 0.0;
+    for (unsigned i = 2; i < LAYERS; ++i) {
+        z.x[i] = std::sqrt(-2.0 * natural_log(LAYER_AREA / z.x[i - 1] + f));
+        f = exponential(-0.5 * z.x[i] * z.x[i]);
+    }
+    for (unsigned i = 0; i < LAYERS; ++i) {
+        z.inner[i] = z.x[i + 1] / z.x[i];
+    }
+    for (unsigned i = 0; i <= LAYERS; ++i) {
+        z.height[i] = exponential(-0.5 * z.x[i] * z.x[i]);
+    }
+    return z;
 }
 
-// Uniform on [-1, 1) in steps of 2^-52; the arithmetic is exact.
-double symmetric_uniform(std::uint64_t &state)
+const Ziggurat &ziggurat()
 {
-    return static_cast<double>(splitmix64(state) >> 11) * 0x1p-52 - 1.0;
+    static const Ziggurat table = build_ziggurat();
+    return table;
 }
 
 }  // namespace
@@ -27,6 +54,49 @@ std::uint64_t mix_keys(std::uint64_t a, std::uint64_t b)
     std::uint64_t state = a;
     state = splitmix64(state) ^ b;
     return splitmix64(state);
+}
+
+NormalStream::NormalStream(std::uint64_t key)
+    : state_(key), width_(ziggurat().x), inner_(ziggurat().inner), height_(ziggurat().height)
+{
+}
+
+double NormalStream::uniform_above_zero()
+{
+    return static_cast<double>((bits() >> 11) + 1) * 0x1p-53;
+}
+
+double NormalStream::outside_rectangle(unsigned layer, double u)
+{
+    for (;;) {
+        if (layer == 0) {
+            return tail(u < 0.0);
+        }
+        // Beside the part of the layer that lies under the curve for sure:
+        // a height within the layer, kept when it is under the curve.
+        const double x = u * width_[layer];
+        const double height =
+            height_[layer] + uniform_above_zero() * (height_[layer + 1] - height_[layer]);
+        if (height < exponential(-0.5 * x * x)) {
+            return x;
+        }
+        const std::uint64_t draw = bits();
+        layer = static_cast<unsigned>(draw & (LAYERS - 1));
+        u = static_cast<double>(draw >> 11) * 0x1p-52 - 1.0;
+        if (u < inner_[layer] && -u < inner_[layer]) {
+            return u * width_[layer];
+        }
+    }
+}
+
+double NormalStream::tail(bool negative)
+{
+    double x = 0.0, y = 0.0;
+    do {
+        x = natural_log(uniform_above_zero()) / TAIL_START;
+        y = natural_log(uniform_above_zero());
+    } while (-2.0 * y < x * x);
+    return negative ? x - TAIL_START : TAIL_START - x;
 }
 
 double natural_log(double x)
@@ -50,22 +120,6 @@ double natural_log(double x)
     const double ln2_low = 0x1.ef35793c76730p-45;
     const double e = static_cast<double>(exponent);
     return e * ln2_high + (2.0 * f * series + e * ln2_low);
-}
-
-void normal_pair(std::uint64_t key, double &first, double &second)
-{
-    std::uint64_t state = key;
-    for (;;) {
-        const double u = symmetric_uniform(state);
-        const double v = symmetric_uniform(state);
-        const double s = u * u + v * v;
-        if (s > 0.0 && s < 1.0) {
-            const double factor = std::sqrt(-2.0 * natural_log(s) / s);
-            first = u * factor;
-            second = v * factor;
-            return;
-        }
-    }
 }
 
 }  // namespace velkora_sim

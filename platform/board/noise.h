@@ -1,19 +1,60 @@
 // Gaussian noise that every platform draws alike: integer hashing and the
 // four correctly rounded operations only, with no call into the C runtime's
 // mathematics, so a Windows and a Linux build give the same samples to the
-// last bit.
+// last bit. Fast enough to fill a fetch of 16384 points in a few tens of
+// microseconds.
 #pragma once
 
 #include <cstdint>
 
 namespace velkora_sim {
 
+// The next value of the splitmix64 sequence in state.
+inline std::uint64_t splitmix64(std::uint64_t &state)
+{
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
 // A well-mixed 64-bit key from two values (splitmix64 finalisation).
 std::uint64_t mix_keys(std::uint64_t a, std::uint64_t b);
 
-// Two independent standard normal values determined by key alone
-// (Marsaglia's polar method on a splitmix64 stream).
-void normal_pair(std::uint64_t key, double &first, double &second);
+// Standard normal values, a stream determined by its key alone: the
+// splitmix64 sequence from the key, turned into normal values by the
+// ziggurat method (Doornik's version, 128 layers; Marsaglia's tail). The
+// common case, a point inside a layer's rectangle, is inline here.
+class NormalStream {
+public:
+    explicit NormalStream(std::uint64_t key);
+
+    double next()
+    {
+        // One draw gives the layer (low 7 bits) and a uniform on [-1, 1)
+        // (high 53 bits).
+        const std::uint64_t draw = bits();
+        const unsigned layer = static_cast<unsigned>(draw & (LAYERS - 1));
+        const double u = static_cast<double>(draw >> 11) * 0x1p-52 - 1.0;
+        if (u < inner_[layer] && -u < inner_[layer]) {
+            return u * width_[layer];
+        }
+        return outside_rectangle(layer, u);
+    }
+
+    static constexpr unsigned LAYERS = 128;
+
+private:
+    std::uint64_t bits() { return splitmix64(state_); }
+    double uniform_above_zero();  // in (0, 1]
+    double outside_rectangle(unsigned layer, double u);
+    double tail(bool negative);
+
+    std::uint64_t state_;
+    const double *width_;  // of each layer, and 0 above the last
+    const double *inner_;  // the share of each layer's width under the curve for sure
+    const double *height_;  // of the curve at each layer's width
+};
 
 // Natural logarithm of a positive finite x, to within a few units in the
 // last place: ample for noise, and the same everywhere.
