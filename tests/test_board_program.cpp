@@ -158,15 +158,18 @@ TEST(BoardNoise, DrawsTheSameNumbersOnEveryPlatform)
         uint64_t key;
         double values[4];
     } cases[] = {
-        {0, {1.3606264132349364, -0.10009400500558342, -1.260830255898204, 0.8437407869633933}},
-        {1, {0.2022819029027989, 0.48296154800007596, 1.0568142394437168, -0.28588608471302457}},
+        {0, {-0.04647497227696205, 1.604830020585499, 0.14947677629706196, -0.231194871866999}},
+        {1, {0.07662277873973981, 0.09155775283915893, -0.35322194439177124, 0.6458576688665543}},
         {12345,
-         {-1.4857682766305373, -0.5180039650127538, -1.584571842605995, -0.9058543895347523}},
+         {0.4314404995073394, -1.3374059994578467, 0.6274850928024936, -0.4555591842766183}},
     };
     for (const Case &c : cases) {
         velkora_sim::NormalStream stream(c.key);
-        for (double expected : c.values) {
-            EXPECT_NEAR(stream.next(), expected, 1e-13) << c.key;
+        double values[4];
+        stream.next_pair(values[0], values[1]);
+        stream.next_pair(values[2], values[3]);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(values[i], c.values[i], 1e-13) << c.key << " value " << i;
         }
     }
 
@@ -175,17 +178,20 @@ TEST(BoardNoise, DrawsTheSameNumbersOnEveryPlatform)
     velkora_sim::NormalStream stream(7);
     double sum = 0.0, squares = 0.0, largest = 0.0;
     int beyond_tail_start = 0;
-    for (int i = 0; i < 100000; ++i) {
-        const double value = stream.next();
-        sum += value;
-        squares += value * value;
-        beyond_tail_start += std::fabs(value) > 3.442619855899 ? 1 : 0;
-        largest = std::fabs(value) > std::fabs(largest) ? value : largest;
+    for (int i = 0; i < 50000; ++i) {
+        double pair[2];
+        stream.next_pair(pair[0], pair[1]);
+        for (double value : pair) {
+            sum += value;
+            squares += value * value;
+            beyond_tail_start += std::fabs(value) > 3.6541528853610088 ? 1 : 0;
+            largest = std::fabs(value) > std::fabs(largest) ? value : largest;
+        }
     }
-    EXPECT_NEAR(sum, -200.31002057842525, 1e-9);
-    EXPECT_NEAR(squares, 100428.00151914978, 1e-8);
-    EXPECT_EQ(beyond_tail_start, 57);
-    EXPECT_NEAR(largest, -4.429305884019245, 1e-13);
+    EXPECT_NEAR(sum, -157.48594206235265, 1e-9);
+    EXPECT_NEAR(squares, 99831.92008685111, 1e-8);
+    EXPECT_EQ(beyond_tail_start, 23);
+    EXPECT_NEAR(largest, -4.774671830437494, 1e-13);
 }
 
 TEST(BoardNoise, OwnLogarithmAgreesWithTheLibrary)

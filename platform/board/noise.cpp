@@ -12,8 +12,8 @@ namespace {
 // is x[i] wide, and a point inside x[i + 1] is under the curve for sure.
 // Layer 0 is the base, which holds the tail beyond TAIL_START.
 constexpr unsigned LAYERS = NormalStream::LAYERS;
-constexpr double TAIL_START = 3.442619855899;
-constexpr double LAYER_AREA = 9.91256303526217e-3;
+constexpr double TAIL_START = 3.6541528853610088;
+constexpr double LAYER_AREA = 0.00492867323399;
 
 struct Ziggurat {
     double x[LAYERS + 1];
@@ -80,9 +80,10 @@ double NormalStream::outside_rectangle(unsigned layer, double u)
         if (height < exponential(-0.5 * x * x)) {
             return x;
         }
-        const std::uint64_t draw = bits();
-        layer = static_cast<unsigned>(draw & (LAYERS - 1));
-        u = static_cast<double>(draw >> 11) * 0x1p-52 - 1.0;
+        // Rejected: a new point from the low half of a new draw.
+        const std::uint32_t half = static_cast<std::uint32_t>(bits());
+        layer = half & (LAYERS - 1);
+        u = static_cast<double>(half >> 8) * 0x1p-23 - 1.0;
         if (u < inner_[layer] && -u < inner_[layer]) {
             return u * width_[layer];
         }

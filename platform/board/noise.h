@@ -23,36 +23,43 @@ std::uint64_t mix_keys(std::uint64_t a, std::uint64_t b);
 
 // Standard normal values, a stream determined by its key alone: the
 // splitmix64 sequence from the key, turned into normal values by the
-// ziggurat method (Doornik's version, 128 layers; Marsaglia's tail). The
-// common case, a point inside a layer's rectangle, is inline here.
+// ziggurat method (Doornik's version, 256 layers; Marsaglia's tail). Each
+// 64-bit draw gives two values, one from each half, when both fall inside
+// their layer's rectangle, as nearly all do; that common case is inline.
 class NormalStream {
 public:
     explicit NormalStream(std::uint64_t key);
 
-    double next()
+    void next_pair(double &first, double &second)
     {
-        // One draw gives the layer (low 7 bits) and a uniform on [-1, 1)
-        // (high 53 bits).
         const std::uint64_t draw = bits();
-        const unsigned layer = static_cast<unsigned>(draw & (LAYERS - 1));
-        const double u = static_cast<double>(draw >> 11) * 0x1p-52 - 1.0;
+        first = from_half(static_cast<std::uint32_t>(draw));
+        second = from_half(static_cast<std::uint32_t>(draw >> 32));
+    }
+
+    static constexpr unsigned LAYERS = 256;
+
+private:
+    // A half draw: the low 8 bits pick the layer, the high 24 a uniform u
+    // on [-1, 1) in steps of 2^-23.
+    double from_half(std::uint32_t half)
+    {
+        const unsigned layer = half & (LAYERS - 1);
+        const double u = static_cast<double>(half >> 8) * 0x1p-23 - 1.0;
         if (u < inner_[layer] && -u < inner_[layer]) {
             return u * width_[layer];
         }
         return outside_rectangle(layer, u);
     }
 
-    static constexpr unsigned LAYERS = 128;
-
-private:
     std::uint64_t bits() { return splitmix64(state_); }
-    double uniform_above_zero();  // in (0, 1]
+    double uniform_above_zero();  // in (0, 1], from a whole draw
     double outside_rectangle(unsigned layer, double u);
     double tail(bool negative);
 
     std::uint64_t state_;
-    const double *width_;  // of each layer, and 0 above the last
-    const double *inner_;  // the share of each layer's width under the curve for sure
+    const double *width_;   // of each layer, and 0 above the last
+    const double *inner_;   // the share of each layer's width under the curve for sure
     const double *height_;  // of the curve at each layer's width
 };
 

@@ -88,8 +88,10 @@ void acquired_data(std::int32_t count, std::int32_t *first, std::int32_t *second
         }
         if (spread > 0.0) {
             for (std::size_t j = 0; j < size; ++j) {
-                real[j] += spread * noise.next();
-                imag[j] += spread * noise.next();
+                double a = 0.0, c = 0.0;
+                noise.next_pair(a, c);
+                real[j] += spread * a;
+                imag[j] += spread * c;
             }
         }
         for (std::size_t j = 0; j < size; ++j) {

@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """Prints the first normal values of the board's noise stream for a few keys,
 computed here in Python (libm exp, log and sqrt) independently of the C++
-code: splitmix64 from the key; per draw the low 7 bits pick a layer of a
-128-layer ziggurat of exp(-x^2/2) (Doornik 2005), the high 53 bits give u on
-[-1, 1); outside the layer's sure part a second draw gives a height within
-the layer, kept when under the curve; Marsaglia's method for the tail beyond
-3.442619855899."""
+code: splitmix64 from the key; each 64-bit draw gives two values, its low
+32 bits the first. In a half the low 8 bits pick a layer of a 256-layer
+ziggurat of exp(-x^2/2) (Doornik 2005), the high 24 bits give u on [-1, 1).
+Outside the layer's sure part a new draw gives a height within the layer,
+kept when under the curve, else the low half of another draw starts again;
+Marsaglia's method for the tail beyond R."""
 import math
 
 MASK = (1 << 64) - 1
-LAYERS = 128
-R = 3.442619855899
-V = 9.91256303526217e-3
+LAYERS = 256
+R = 3.6541528853610088
+V = 0.00492867323399
 
 
 class Stream:
@@ -44,11 +45,10 @@ X = table()
 F = [math.exp(-0.5 * x * x) for x in X]
 
 
-def normal(stream):
+def from_half(stream, half):
+    i = half & (LAYERS - 1)
+    u = (half >> 8) * 2.0**-23 - 1.0
     while True:
-        draw = stream.bits()
-        i = draw & (LAYERS - 1)
-        u = (draw >> 11) * 2.0**-52 - 1.0
         if abs(u) < X[i + 1] / X[i]:
             return u * X[i]
         if i == 0:
@@ -62,15 +62,29 @@ def normal(stream):
         height = F[i] + stream.uniform_above_zero() * (F[i + 1] - F[i])
         if height < math.exp(-0.5 * x * x):
             return x
+        half = stream.bits() & 0xFFFFFFFF
+        i = half & (LAYERS - 1)
+        u = (half >> 8) * 2.0**-23 - 1.0
+
+
+def pair(stream):
+    draw = stream.bits()
+    first = from_half(stream, draw & 0xFFFFFFFF)
+    return first, from_half(stream, draw >> 32)
+
+
+def normals(stream, count):
+    values = []
+    while len(values) < count:
+        values.extend(pair(stream))
+    return values
 
 
 if __name__ == "__main__":
     for key in (0, 1, 12345):
-        s = Stream(key)
-        print(key, [repr(normal(s)) for _ in range(4)])
+        print(key, [repr(v) for v in normals(Stream(key), 4)])
     # A long stream, through the wedges and the tail: its sum, its sum of
-    # squares, how many values lie beyond the tail's start, the largest.
-    s = Stream(7)
-    values = [normal(s) for _ in range(100000)]
+    # squares, how many values lie beyond the tail's start R, the largest.
+    values = normals(Stream(7), 100000)
     print(repr(sum(values)), repr(sum(v * v for v in values)),
           sum(abs(v) > R for v in values), repr(max(values, key=abs)))
