@@ -57,13 +57,32 @@ std::uint64_t mix_keys(std::uint64_t a, std::uint64_t b)
 }
 
 NormalStream::NormalStream(std::uint64_t key)
-    : state_(key), width_(ziggurat().x), inner_(ziggurat().inner), height_(ziggurat().height)
+    : state_(key),
+      spare_state_(mix_keys(key, 1)),
+      width_(ziggurat().x),
+      inner_(ziggurat().inner),
+      height_(ziggurat().height)
 {
+}
+
+void NormalStream::add_pairs(double spread, std::size_t count, double *first, double *second)
+{
+    // The sequence's state in a local of its own, which the rare calls out
+    // never see: it stays in a register.
+    std::uint64_t state = state_;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint64_t draw = splitmix64(state);
+        const double a = from_half(static_cast<std::uint32_t>(draw));
+        const double b = from_half(static_cast<std::uint32_t>(draw >> 32));
+        first[k] += spread * a;
+        second[k] += spread * b;
+    }
+    state_ = state;
 }
 
 double NormalStream::uniform_above_zero()
 {
-    return static_cast<double>((bits() >> 11) + 1) * 0x1p-53;
+    return static_cast<double>((splitmix64(spare_state_) >> 11) + 1) * 0x1p-53;
 }
 
 double NormalStream::outside_rectangle(unsigned layer, double u)
@@ -81,7 +100,7 @@ double NormalStream::outside_rectangle(unsigned layer, double u)
             return x;
         }
         // Rejected: a new point from the low half of a new draw.
-        const std::uint32_t half = static_cast<std::uint32_t>(bits());
+        const std::uint32_t half = static_cast<std::uint32_t>(splitmix64(spare_state_));
         layer = half & (LAYERS - 1);
         u = static_cast<double>(half >> 8) * 0x1p-23 - 1.0;
         if (u < inner_[layer] && -u < inner_[layer]) {

@@ -5,6 +5,7 @@
 // microseconds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace velkora_sim {
@@ -25,17 +26,22 @@ std::uint64_t mix_keys(std::uint64_t a, std::uint64_t b);
 // splitmix64 sequence from the key, turned into normal values by the
 // ziggurat method (Doornik's version, 256 layers; Marsaglia's tail). Each
 // 64-bit draw gives two values, one from each half, when both fall inside
-// their layer's rectangle, as nearly all do; that common case is inline.
+// their layer's rectangle, as nearly all do; the rare others draw what
+// they need from a second sequence, keyed by mix_keys(key, 1), so that the
+// common case runs as a tight loop.
 class NormalStream {
 public:
     explicit NormalStream(std::uint64_t key);
 
     void next_pair(double &first, double &second)
     {
-        const std::uint64_t draw = bits();
+        const std::uint64_t draw = splitmix64(state_);
         first = from_half(static_cast<std::uint32_t>(draw));
         second = from_half(static_cast<std::uint32_t>(draw >> 32));
     }
+
+    // As many pairs as count, times spread, added to first[k] and second[k].
+    void add_pairs(double spread, std::size_t count, double *first, double *second);
 
     static constexpr unsigned LAYERS = 256;
 
@@ -52,12 +58,12 @@ private:
         return outside_rectangle(layer, u);
     }
 
-    std::uint64_t bits() { return splitmix64(state_); }
-    double uniform_above_zero();  // in (0, 1], from a whole draw
+    double uniform_above_zero();  // in (0, 1], from the second sequence
     double outside_rectangle(unsigned layer, double u);
     double tail(bool negative);
 
     std::uint64_t state_;
+    std::uint64_t spare_state_;  // the second sequence
     const double *width_;   // of each layer, and 0 above the last
     const double *inner_;   // the share of each layer's width under the curve for sure
     const double *height_;  // of the curve at each layer's width

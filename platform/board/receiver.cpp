@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board.h"
 #include "free_induction.h"
 #include "line_synthesis.h"
@@ -29,6 +33,27 @@ void fill_zero(std::size_t from, std::size_t to, std::int32_t *first, std::int32
     for (std::size_t k = from; k < to; ++k) {
         first[k] = 0;
         second[k] = 0;
+    }
+}
+
+// saturated_sample over count values. With SSE2, two at a time: the same
+// clamping, and a conversion that rounds to nearest even as the default
+// rounding mode does.
+void write_saturated(const double *values, std::size_t count, std::int32_t *samples)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128d lowest = _mm_set1_pd(-2147483648.0);
+    const __m128d highest = _mm_set1_pd(2147483647.0);
+    for (; k + 2 <= count; k += 2) {
+        __m128d v = _mm_loadu_pd(values + k);
+        v = _mm_and_pd(v, _mm_cmpeq_pd(v, v));  // NaN reads as 0
+        v = _mm_min_pd(_mm_max_pd(v, lowest), highest);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(samples + k), _mm_cvtpd_epi32(v));
+    }
+#endif
+    for (; k < count; ++k) {
+        samples[k] = saturated_sample(values[k]);
     }
 }
 
@@ -87,17 +112,10 @@ void acquired_data(std::int32_t count, std::int32_t *first, std::int32_t *second
             line.add_block(start, size, real, imag);
         }
         if (spread > 0.0) {
-            for (std::size_t j = 0; j < size; ++j) {
-                double a = 0.0, c = 0.0;
-                noise.next_pair(a, c);
-                real[j] += spread * a;
-                imag[j] += spread * c;
-            }
+            noise.add_pairs(spread, size, real, imag);
         }
-        for (std::size_t j = 0; j < size; ++j) {
-            first[start + j] = saturated_sample(real[j]);
-            second[start + j] = saturated_sample(imag[j]);
-        }
+        write_saturated(real, size, first + start);
+        write_saturated(imag, size, second + start);
     }
 }
 

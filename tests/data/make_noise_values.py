@@ -4,9 +4,10 @@ computed here in Python (libm exp, log and sqrt) independently of the C++
 code: splitmix64 from the key; each 64-bit draw gives two values, its low
 32 bits the first. In a half the low 8 bits pick a layer of a 256-layer
 ziggurat of exp(-x^2/2) (Doornik 2005), the high 24 bits give u on [-1, 1).
-Outside the layer's sure part a new draw gives a height within the layer,
-kept when under the curve, else the low half of another draw starts again;
-Marsaglia's method for the tail beyond R."""
+Outside the layer's sure part a draw gives a height within the layer, kept
+when under the curve, else the low half of another draw starts again; the
+tail beyond R by Marsaglia's method. These further draws come from a second
+sequence, keyed by mix_keys(key, 1)."""
 import math
 
 MASK = (1 << 64) - 1
@@ -18,6 +19,7 @@ V = 0.00492867323399
 class Stream:
     def __init__(self, key):
         self.state = key
+        self.spare = None
 
     def bits(self):
         self.state = (self.state + 0x9E3779B97F4A7C15) & MASK
@@ -28,6 +30,19 @@ class Stream:
 
     def uniform_above_zero(self):
         return ((self.bits() >> 11) + 1) * 2.0**-53
+
+
+def mix_keys(a, b):
+    s = Stream(a)
+    s.state = s.bits() ^ b
+    return s.bits()
+
+
+def normal_stream(key):
+    """The main sequence from key; rejections draw from a spare one."""
+    stream = Stream(key)
+    stream.spare = Stream(mix_keys(key, 1))
+    return stream
 
 
 def table():
@@ -53,16 +68,16 @@ def from_half(stream, half):
             return u * X[i]
         if i == 0:
             while True:
-                x = math.log(stream.uniform_above_zero()) / R
-                y = math.log(stream.uniform_above_zero())
+                x = math.log(stream.spare.uniform_above_zero()) / R
+                y = math.log(stream.spare.uniform_above_zero())
                 if -2.0 * y >= x * x:
                     break
             return x - R if u < 0 else R - x
         x = u * X[i]
-        height = F[i] + stream.uniform_above_zero() * (F[i + 1] - F[i])
+        height = F[i] + stream.spare.uniform_above_zero() * (F[i + 1] - F[i])
         if height < math.exp(-0.5 * x * x):
             return x
-        half = stream.bits() & 0xFFFFFFFF
+        half = stream.spare.bits() & 0xFFFFFFFF
         i = half & (LAYERS - 1)
         u = (half >> 8) * 2.0**-23 - 1.0
 
@@ -82,9 +97,9 @@ def normals(stream, count):
 
 if __name__ == "__main__":
     for key in (0, 1, 12345):
-        print(key, [repr(v) for v in normals(Stream(key), 4)])
+        print(key, [repr(v) for v in normals(normal_stream(key), 4)])
     # A long stream, through the wedges and the tail: its sum, its sum of
     # squares, how many values lie beyond the tail's start R, the largest.
-    values = normals(Stream(7), 100000)
+    values = normals(normal_stream(7), 100000)
     print(repr(sum(values)), repr(sum(v * v for v in values)),
           sum(abs(v) > R for v in values), repr(max(values, key=abs)))
