@@ -2,6 +2,10 @@
 
 #include "portable_math.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velkora_sim {
 
 LineSynthesis::LineSynthesis(std::complex<double> first_sample, double offset_hz, double t2_s,
@@ -45,6 +49,30 @@ void LineSynthesis::add_block(std::size_t first, std::size_t count, double *real
         im[r] = anchor_re * lane_im_[r] + anchor_im * lane_re_[r];
     }
     std::size_t j = 0;
+#if defined(__SSE2__)
+    // The same operations on two lanes at a time.
+    const __m128d step_re = _mm_set1_pd(step_re_), step_im = _mm_set1_pd(step_im_);
+    __m128d vre[LANES / 2], vim[LANES / 2];
+    for (std::size_t p = 0; p < LANES / 2; ++p) {
+        vre[p] = _mm_loadu_pd(re + 2 * p);
+        vim[p] = _mm_loadu_pd(im + 2 * p);
+    }
+    for (; j + LANES <= count; j += LANES) {
+        for (std::size_t p = 0; p < LANES / 2; ++p) {
+            double *out_re = real + j + 2 * p, *out_im = imag + j + 2 * p;
+            _mm_storeu_pd(out_re, _mm_add_pd(_mm_loadu_pd(out_re), vre[p]));
+            _mm_storeu_pd(out_im, _mm_add_pd(_mm_loadu_pd(out_im), vim[p]));
+            const __m128d next_re =
+                _mm_sub_pd(_mm_mul_pd(vre[p], step_re), _mm_mul_pd(vim[p], step_im));
+            vim[p] = _mm_add_pd(_mm_mul_pd(vre[p], step_im), _mm_mul_pd(vim[p], step_re));
+            vre[p] = next_re;
+        }
+    }
+    for (std::size_t p = 0; p < LANES / 2; ++p) {
+        _mm_storeu_pd(re + 2 * p, vre[p]);
+        _mm_storeu_pd(im + 2 * p, vim[p]);
+    }
+#endif
     for (; j + LANES <= count; j += LANES) {
         for (std::size_t r = 0; r < LANES; ++r) {
             real[j + r] += re[r];
