@@ -56,6 +56,11 @@ void sin_cos_turns(double turns, double &sine, double &cosine)
         sine = cosine = turns - turns;  // NaN
         return;
     }
+    if (std::fabs(turns) >= 0x1p60) {
+        sine = 0.0;  // a whole number of turns, and turns * 4 might overflow
+        cosine = 1.0;
+        return;
+    }
     // turns = quarter / 4 + rest, |rest| <= 1/8: for |turns| below 2^50 both
     // steps are exact; beyond, rest is 0 and the angle a whole quarter.
     const double quarters = std::nearbyint(turns * 4.0);

@@ -63,7 +63,8 @@ std::vector<LineSynthesis> heard_lines(const Run &run, const std::vector<std::in
     const std::vector<std::complex<double>> amplitudes = summed_line_amplitudes(run, passes);
     std::vector<LineSynthesis> lines;
     for (std::size_t i = 0; i < amplitudes.size(); ++i) {
-        if (amplitudes[i] != 0.0) {
+        // A line the passband stops is not heard, however odd its numbers.
+        if (run.lines[i].counts != 0.0 && amplitudes[i] != 0.0) {
             lines.emplace_back(amplitudes[i], run.lines[i].heard_offset_hz, run.lines[i].t2_s,
                                run.sample_rate_hz);
         }
