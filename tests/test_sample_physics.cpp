@@ -6,6 +6,8 @@
 #include <complex>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/simulated_board_session.h"
 
@@ -38,14 +40,34 @@ Complex evolved(Complex reading, double offset_hz, double t2_s, double seconds)
 
 class SamplePhysics : public SimulatedBoardTest {
 protected:
-    // Without noise, the first samples of one scan.
-    Complex sample(const ExperimentInputs &inputs, std::size_t k)
+    // The data once every scan of the experiment is done.
+    std::pair<std::vector<int32_t>, std::vector<int32_t>> fetch_when_done(
+        const ExperimentInputs &inputs)
     {
         excite(inputs);
         at_time(1e6);
-        const auto [first, second] = fetch();
+        auto data = fetch();
         at_time(0.0);
+        return data;
+    }
+
+    Complex sample(const ExperimentInputs &inputs, std::size_t k)
+    {
+        const auto [first, second] = fetch_when_done(inputs);
         return {double(first.at(k)), double(second.at(k))};
+    }
+
+    // One scan of a 1 us pulse with B1_90_US 1 (nutation 250 kHz, strong
+    // against every offset here), read from 20 us after it, without noise.
+    static ExperimentInputs strong_pulse_scan()
+    {
+        setenv("VELKORA_SIM_B1_90_US", "1", 1);
+        setenv("VELKORA_SIM_NOISE", "0", 1);
+        ExperimentInputs inputs = experiment();
+        inputs.num_scans = 1;
+        inputs.pulse_time = 1;
+        inputs.trans_time = 20;
+        return inputs;
     }
 
     // Puts the line offset_khz from the experiment's 21.3 MHz; returns the
@@ -130,22 +152,15 @@ TEST_F(SamplePhysics, ScansSumAsTheMagnetisationRecoversWithT1)
 TEST_F(SamplePhysics, EachLineHasItsOffsetAmplitudeAndDecay)
 {
     // +5 kHz at 1 with T2 50 ms and -4 kHz at 0.5 with T2 20 ms; 64 kHz
-    // sampling. A strong 1 us pulse (B1_90_US 1) turns both by nearly 90°.
+    // sampling.
     setenv("VELKORA_SIM_RESONANCE_MHZ", "21.305:1:50, 21.296:0.5:20", 1);
-    setenv("VELKORA_SIM_B1_90_US", "1", 1);
-    setenv("VELKORA_SIM_NOISE", "0", 1);
-    ExperimentInputs inputs = experiment();
-    inputs.num_scans = 1;
-    inputs.pulse_time = 1;
-    inputs.trans_time = 20;
+    ExperimentInputs inputs = strong_pulse_scan();
     inputs.adc_freq = 64;
     inputs.SW = 64;
     const struct {
         double offset_hz, amplitude, t2_s;
     } lines[] = {{(21.305 - 21.3) * 1e6, 1.0, 0.05}, {(21.296 - 21.3) * 1e6, 0.5, 0.02}};
-    excite(inputs);
-    at_time(1e6);
-    const auto [first, second] = fetch();
+    const auto [first, second] = fetch_when_done(inputs);
     for (std::size_t k : {0, 1, 7, 100, 1023}) {
         Complex expected = 0.0;
         for (const auto &line : lines) {
@@ -175,19 +190,11 @@ TEST_F(SamplePhysics, ReceiverPassesItsBandAndRejectsWhatLiesOutside)
         {20.0, 0.0, 0.0},
     };
     setenv("VELKORA_SIM_T2_MS", "inf", 1);
-    setenv("VELKORA_SIM_NOISE", "0", 1);
-    setenv("VELKORA_SIM_B1_90_US", "1", 1);
     for (const auto &c : cases) {
         const double offset_hz = resonance(c.offset_khz);
-        ExperimentInputs inputs = experiment();
-        inputs.num_scans = 1;
-        inputs.pulse_time = 1;
-        inputs.trans_time = 20;
+        ExperimentInputs inputs = strong_pulse_scan();
         inputs.SW = 10;
-        excite(inputs);
-        at_time(1e6);
-        const auto [first, second] = fetch();
-        at_time(0.0);
+        const auto [first, second] = fetch_when_done(inputs);
         const Complex start =
             SIGNAL * c.gain *
             evolved(hard_pulse_reading(250000.0, offset_hz, 1e-6), offset_hz, HUGE_VAL, 20e-6);
