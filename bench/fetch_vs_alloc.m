@@ -5,6 +5,13 @@
 %   octave-cli bench/fetch_vs_alloc.m [module folder]
 %
 % The module folder defaults to build/octave.
+%
+% Octave copies a command's outputs into arrays of its own. Depending on
+% how the heap lies, glibc may hand the top of the heap back to the system
+% after each call and fault it in again at the next, which adds several
+% hundred microseconds to every call whatever the board does. Run with
+% MALLOC_TRIM_THRESHOLD_=268435456 MALLOC_TOP_PAD_=16777216 in the
+% environment to see the fetch without that.
 
 arguments = argv();
 module_folder = fullfile(pwd, 'build', 'octave');
