@@ -1,8 +1,11 @@
-// FetchSamples after one scan and after a million: the board sums n equal
-// scans in closed form, so both cost the same.
+// The board's fetch of 16384 points with noise, after one scan and after a
+// million (the sums are formed in closed form, so both cost the same),
+// against a plain fill of the same two buffers: the fetch should cost no
+// more than a few fills.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "../driver/velkora.h"
@@ -12,15 +15,24 @@
 
 namespace {
 
-void BM_FetchSamplesAfterScans(benchmark::State &state)
+const int32_t POINTS = 16384;
+
+// ExciteAcquire of 16384 points, scans as given, every scan done; a sample
+// of three lines and a T1 when asked.
+void run_experiment(double scans, bool three_lines)
 {
     unsetenv("VELKORA_SIM_JOURNAL");
+    if (three_lines) {
+        setenv("VELKORA_SIM_RESONANCE_MHZ", "21.305:1:50,21.3042:0.5:20,21.2971:0.3:80", 1);
+        setenv("VELKORA_SIM_T1_MS", "300", 1);
+    } else {
+        unsetenv("VELKORA_SIM_RESONANCE_MHZ");
+        unsetenv("VELKORA_SIM_T1_MS");
+    }
     velkora_sim::reset_board();
     velkora_sim::controls().clock_seconds = 0.0;
-
     std::vector<mexhost::Array> inputs;
-    for (double value : {16384.0, 21.3, 50.0, 10.0, 20.0, 0.0, double(state.range(0)), 0.0, 0.0,
-                         75.0, 1.0}) {
+    for (double value : {double(POINTS), 21.3, 50.0, 10.0, 20.0, 0.0, scans, 0.0, 0.0, 75.0, 1.0}) {
         inputs.push_back(mexhost::scalar(value));
     }
     inputs.push_back(mexhost::text("hard"));
@@ -29,15 +41,64 @@ void BM_FetchSamplesAfterScans(benchmark::State &state)
         arguments.push_back(input.get());
     }
     mexhost::call(mexhost::load_module(EXCITE_ACQUIRE_MODULE), 0, arguments);
-    velkora_sim::controls().clock_seconds = 1e9;  // every scan done
+    velkora_sim::controls().clock_seconds = 1e9;
+}
 
+std::string label()
+{
+    return std::to_string(kx_scan_count(0)) + " scans, " +
+           std::to_string(velkora_sim::board().run->lines.size()) + " line(s)";
+}
+
+// FetchSamples as MATLAB calls it: two new arrays, filled by the board.
+void BM_FetchSamplesAfterScans(benchmark::State &state)
+{
+    run_experiment(double(state.range(0)), false);
     const auto fetch = mexhost::load_module(FETCH_SAMPLES_MODULE);
     for (auto _ : state) {
         auto result = mexhost::call(fetch, 2, {});
         benchmark::DoNotOptimize(result);
     }
-    state.SetLabel(std::to_string(kx_scan_count(0)) + " scans");
+    state.SetLabel(label());
 }
 BENCHMARK(BM_FetchSamplesAfterScans)->Arg(1)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The board's part alone: kx_get_data into two buffers.
+void BM_GetData(benchmark::State &state)
+{
+    run_experiment(double(state.range(0)), state.range(1) != 0);
+    std::vector<int32_t> first(POINTS), second(POINTS);
+    for (auto _ : state) {
+        kx_get_data(POINTS, first.data(), second.data());
+        benchmark::DoNotOptimize(first.data());
+        benchmark::DoNotOptimize(second.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(label());
+}
+BENCHMARK(BM_GetData)
+    ->Args({1, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// What the fetch is measured against: writing a value to every sample of
+// the same two buffers.
+void BM_FillTwoBuffers(benchmark::State &state)
+{
+    std::vector<int32_t> first(POINTS), second(POINTS);
+    int32_t value = 0;
+    for (auto _ : state) {
+        ++value;
+        for (int32_t k = 0; k < POINTS; ++k) {
+            first[k] = value + k;
+            second[k] = value - k;
+        }
+        benchmark::DoNotOptimize(first.data());
+        benchmark::DoNotOptimize(second.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FillTwoBuffers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "board.h"
 #include "support/board_environment.h"
@@ -94,6 +97,64 @@ TEST_F(BoardLibrary, ReportsTheVersionTheEnvironmentSets)
     unsetenv("VELKORA_SIM_VERSION");
     kx_init();
     EXPECT_STREQ(kx_get_version(), "velkora-sim 1.0");
+}
+
+TEST_F(BoardLibrary, ReadsTheLinesOfTheSampleAndItsT1)
+{
+    using velkora_sim::Line;
+    const std::vector<Line> one_default = {{21.305, 1.0, 30.0}};
+    setenv("VELKORA_SIM_T2_MS", "30", 1);
+    struct Case {
+        const char *lines;
+        std::vector<Line> expected;
+    } cases[] = {
+        {"21.31", {{21.31, 1.0, 30.0}}},
+        {"21.305:1:50,21.3042:0.5:20", {{21.305, 1.0, 50.0}, {21.3042, 0.5, 20.0}}},
+        {" 21.3 : -2 , 21.4:0.25:inf", {{21.3, -2.0, 30.0}, {21.4, 0.25, HUGE_VAL}}},
+        // Anything malformed leaves the one default line.
+        {"", one_default},
+        {"21.3,", one_default},
+        {"21.3:", one_default},
+        {"21.3:1:0", one_default},
+        {"21.3:1:-5", one_default},
+        {"21.3:nan", one_default},
+        {"21.3;21.4", one_default},
+        {"21.3:1:20:4", one_default},
+        {"inf", one_default},
+        {"lines", one_default},
+    };
+    for (const Case &c : cases) {
+        setenv("VELKORA_SIM_RESONANCE_MHZ", c.lines, 1);
+        kx_init();
+        const std::vector<Line> &lines = velkora_sim::board().env_sample.lines;
+        ASSERT_EQ(lines.size(), c.expected.size()) << '"' << c.lines << '"';
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].resonance_mhz, c.expected[i].resonance_mhz) << c.lines;
+            EXPECT_EQ(lines[i].amplitude, c.expected[i].amplitude) << c.lines;
+            EXPECT_EQ(lines[i].t2_ms, c.expected[i].t2_ms) << c.lines;
+        }
+    }
+    std::string sixty_five;
+    for (int i = 0; i < 65; ++i) {
+        sixty_five += i == 0 ? "21.3" : ",21.3";
+    }
+    setenv("VELKORA_SIM_RESONANCE_MHZ", sixty_five.substr(5).c_str(), 1);
+    kx_init();
+    EXPECT_EQ(velkora_sim::board().env_sample.lines.size(), 64u);
+    setenv("VELKORA_SIM_RESONANCE_MHZ", sixty_five.c_str(), 1);
+    kx_init();
+    EXPECT_EQ(velkora_sim::board().env_sample.lines.size(), 1u);
+
+    const struct {
+        const char *text;
+        std::optional<double> t1_ms;
+    } t1_cases[] = {{"300", 300.0}, {"inf", HUGE_VAL}, {"0", std::nullopt},
+                    {"-1", std::nullopt}, {"1s", std::nullopt}, {"", std::nullopt}};
+    for (const auto &c : t1_cases) {
+        setenv("VELKORA_SIM_T1_MS", c.text, 1);
+        kx_init();
+        EXPECT_EQ(velkora_sim::board().env_sample.t1_ms, c.t1_ms) << '"' << c.text << '"';
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "board.h"
 #include "support/board_environment.h"
 #include "noise.h"
+#include "portable_math.h"
 #include "velkora.h"
 
 namespace {
@@ -148,22 +149,50 @@ TEST_F(BoardProgram, LoopAddressesWrapWithTheInstructionCounter)
 TEST(BoardNoise, DrawsTheSameNumbersOnEveryPlatform)
 {
     // Worked out with an independent Python transcription of splitmix64 and
-    // the polar method, using the platform's own logarithm.
+    // the ziggurat, using the platform's own exp and log
+    // (tests/data/make_noise_values.py). The layers are built one from the
+    // other, so the last-place differences of the two logarithms grow to a
+    // few parts in 10^15.
     EXPECT_EQ(velkora_sim::mix_keys(1, 2), 0xbcd9dbb49673066bULL);
     struct Case {
         uint64_t key;
-        double first, second;
+        double values[4];
     } cases[] = {
-        {0, 0.9845279121083984, -0.17586928586197706},
-        {1, 0.42945220538400686, 1.5857725335739927},
-        {12345, -0.38146739652238154, -0.3068863204103459},
+        {0, {-0.04647497227696205, 1.604830020585499, 0.14947677629706196, -0.231194871866999}},
+        {1, {0.07662277873973981, 0.09155775283915893, -0.35322194439177124, 0.6458576688665543}},
+        {12345,
+         {0.4314404995073394, -1.3374059994578467, 0.6274850928024936, -0.4555591842766183}},
     };
     for (const Case &c : cases) {
-        double first = 0.0, second = 0.0;
-        velkora_sim::normal_pair(c.key, first, second);
-        EXPECT_NEAR(first, c.first, 1e-15) << c.key;
-        EXPECT_NEAR(second, c.second, 1e-15) << c.key;
+        velkora_sim::NormalStream stream(c.key);
+        double values[4];
+        stream.next_pair(values[0], values[1]);
+        stream.next_pair(values[2], values[3]);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(values[i], c.values[i], 1e-13) << c.key << " value " << i;
+        }
     }
+
+    // A long stream goes through the wedges and the tail: one value taken
+    // differently would change every sum after it. The receiver's way of
+    // drawing, in bulk, gives the same stream.
+    velkora_sim::NormalStream stream(7);
+    std::vector<double> first(50000, 0.0), second(50000, 0.0);
+    stream.add_pairs(1.0, 50000, first.data(), second.data());
+    double sum = 0.0, squares = 0.0, largest = 0.0;
+    int beyond_tail_start = 0;
+    for (std::size_t k = 0; k < first.size(); ++k) {
+        for (double value : {first[k], second[k]}) {
+            sum += value;
+            squares += value * value;
+            beyond_tail_start += std::fabs(value) > 3.6541528853610088 ? 1 : 0;
+            largest = std::fabs(value) > std::fabs(largest) ? value : largest;
+        }
+    }
+    EXPECT_NEAR(sum, -216.88964961026844, 1e-9);
+    EXPECT_NEAR(squares, 100116.81838217648, 1e-8);
+    EXPECT_EQ(beyond_tail_start, 23);
+    EXPECT_NEAR(largest, 4.346530317116812, 1e-13);
 }
 
 TEST(BoardNoise, OwnLogarithmAgreesWithTheLibrary)
@@ -174,6 +203,24 @@ TEST(BoardNoise, OwnLogarithmAgreesWithTheLibrary)
         EXPECT_NEAR(velkora_sim::natural_log(x), expected, 1e-15 * std::fabs(expected) + 1e-300)
             << x;
     }
+}
+
+TEST(BoardNoise, OwnSineCosineAndExponentialAgreeWithTheLibrary)
+{
+    const double two_pi = 2.0 * std::acos(-1.0);
+    for (double turns : {0.0, 0.1, 0.125, 0.25, 0.3, 0.5, 0.625, 0.75, 0.99, -0.2, -3.7, 1234.567,
+                         -1e6 - 0.0625}) {
+        double sine = 0.0, cosine = 0.0;
+        velkora_sim::sin_cos_turns(turns, sine, cosine);
+        // Large turns are reduced exactly here, but not in two_pi * turns.
+        const double angle = two_pi * (turns - std::nearbyint(turns));
+        EXPECT_NEAR(sine, std::sin(angle), 4e-16) << turns;
+        EXPECT_NEAR(cosine, std::cos(angle), 4e-16) << turns;
+    }
+    for (double x : {-700.0, -30.5, -1.0, -0.3465, -1e-10, 0.0, 0.5, 1.0, 3.0, 700.0}) {
+        EXPECT_NEAR(velkora_sim::exponential(x), std::exp(x), 4e-16 * std::exp(x)) << x;
+    }
+    EXPECT_EQ(velkora_sim::exponential(-800.0), 0.0);
 }
 
 }  // namespace

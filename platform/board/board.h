@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "line_response.h"
 #include "program.h"
 #include "sample.h"
 
@@ -24,11 +25,12 @@ struct Run {
     double speedup = 1.0;
 
     Sample sample;
-    double offset_hz = 0.0;         // resonance minus transmit frequency
+    double tx_frequency_mhz = 0.0;
     double tx_phase_degrees = 0.0;
     double amplitude = 0.0;
-    double shape_area = 0.0;        // mean of the shape memory
+    std::vector<float> shape;       // the shape memory; empty when never loaded
     double sample_rate_hz = 0.0;    // 0 when the receiver has no decimation
+    std::vector<LineResponse> lines;  // from the above, once all are set
     std::int32_t num_points = 0;
     std::uint64_t noise_seed = 0;
 };

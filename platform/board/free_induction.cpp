@@ -1,106 +1,112 @@
 #include "free_induction.h"
 
-#include <cmath>
+#include <algorithm>
+#include <optional>
+
+#include "passband.h"
 
 namespace velkora_sim {
 
 namespace {
 
-const double PI = 3.14159265358979323846;
-
-// Magnetisation in the frame turning at the transmit frequency, in units of
-// its equilibrium value.
-struct Magnetisation {
-    double x = 0.0, y = 0.0, z = 1.0;
-};
-
-// Turns m by angle about the axis in the transverse plane at phase (the
-// transmitter's B1 direction): Rodrigues' formula with n = (cos, sin, 0).
-void rotate(Magnetisation &m, double angle, double phase)
+// The turn an excitation instruction gives one line: B1 at the transmit
+// phase, a quarter turn in B1_90_US at amplitude 1, scaled by the amplitude
+// register and, for a shaped pulse, by each sample of the shape memory
+// held for a 1024th of the pulse.
+Evolution excitation(const Run &run, const Instruction &instruction, double offset_hz)
 {
-    const double nx = std::cos(phase), ny = std::sin(phase);
-    const double c = std::cos(angle), s = std::sin(angle);
-    const double along = nx * m.x + ny * m.y;
-    const Magnetisation r = {
-        m.x * c + (ny * m.z) * s + nx * along * (1.0 - c),
-        m.y * c - (nx * m.z) * s + ny * along * (1.0 - c),
-        m.z * c + (nx * m.y - ny * m.x) * s,
-    };
-    m = r;
-}
-
-// One step of free precession: the transverse part turns at the offset
-// (positive offset: anticlockwise, +x towards +y) and decays with T2.
-struct Precession {
-    double re = 1.0, im = 0.0;
-};
-
-Precession precession(const Run &run, double seconds)
-{
-    const double decay = std::exp(-seconds / (run.sample.t2_ms / 1000.0));
-    const double turn = 2.0 * PI * run.offset_hz * seconds;
-    return {decay * std::cos(turn), decay * std::sin(turn)};
-}
-
-void precess(Magnetisation &m, const Precession &p)
-{
-    const double x = m.x * p.re - m.y * p.im;
-    const double y = m.x * p.im + m.y * p.re;
-    m.x = x;
-    m.y = y;
-}
-
-// One window: sample k at k / sample rate after the window opens. The
-// receiver's reference lags the transmitter by 90°, so a 90° pulse of phase
-// 0 reads as a positive first channel.
-void add_window(const Run &run, Magnetisation m, double weight, std::size_t points, double *real,
-                double *imag)
-{
-    const Precession step = precession(run, 1.0 / run.sample_rate_hz);
-    const double scale = weight * run.sample.signal_counts;
-    for (std::size_t k = 0; k < points; ++k) {
-        real[k] += scale * -m.y;
-        imag[k] += scale * m.x;
-        precess(m, step);
+    const double seconds = instruction.duration_ns * 1e-9;
+    const double full_rate_hz = run.amplitude / (4.0 * run.sample.b1_90_us * 1e-6);
+    std::vector<double> nutation_hz;
+    if (shaped(instruction) && !run.shape.empty()) {
+        for (float value : run.shape) {
+            nutation_hz.push_back(full_rate_hz * static_cast<double>(value));
+        }
+    } else {
+        // No shape loaded: the pulse is shaped by zeros, B1 stays off.
+        nutation_hz.push_back(shaped(instruction) ? 0.0 : full_rate_hz);
     }
+    const double step_s = seconds / static_cast<double>(nutation_hz.size());
+    return Evolution::pulse(nutation_hz, step_s, run.tx_phase_degrees / 360.0, offset_hz);
+}
+
+LineResponse line_response(const Run &run, const Line &line)
+{
+    LineResponse response;
+    const double offset_hz = (line.resonance_mhz - run.tx_frequency_mhz) * 1e6;
+    response.counts = run.sample.signal_counts * line.amplitude *
+                      passband_gain(offset_hz, run.sample_rate_hz);
+    response.heard_offset_hz = heard_offset(offset_hz, run.sample_rate_hz);
+    response.t2_s = line.t2_ms * 1e-3;
+    std::optional<double> t1_s;
+    if (run.sample.t1_ms) {
+        t1_s = *run.sample.t1_ms * 1e-3;
+    }
+    for (const Segment &segment : run.schedule.segments) {
+        // Without T1 every scan starts from equilibrium.
+        Evolution at = segment.loop && !t1_s ? Evolution::recovered() : Evolution::identity();
+        Evolution windows = Evolution::zero();
+        for (std::size_t i = segment.first; i <= segment.last; ++i) {
+            const Instruction &instruction = run.program[i];
+            if (transmits(instruction)) {
+                // Relaxation during the pulse is left out.
+                at = excitation(run, instruction, offset_hz) * at;
+                continue;
+            }
+            if (acquires(instruction)) {
+                windows = windows + at;
+            }
+            at = Evolution::free_precession(offset_hz, response.t2_s, t1_s,
+                                            instruction.duration_ns * 1e-9) *
+                 at;
+        }
+        response.segments.push_back({at, windows});
+    }
+    return response;
 }
 
 }  // namespace
 
-double flip_angle(const Run &run, const Instruction &instruction)
+void prepare_line_responses(Run &run)
 {
-    const double pulses_of_90 = instruction.duration_ns / (run.sample.b1_90_us * 1000.0);
-    const double area = shaped(instruction) ? run.shape_area : 1.0;
-    return (PI / 2.0) * run.amplitude * pulses_of_90 * area;
+    run.lines.clear();
+    if (!(run.sample_rate_hz > 0.0)) {
+        return;  // the receiver was never set up: it hears nothing
+    }
+    for (const Line &line : run.sample.lines) {
+        run.lines.push_back(line_response(run, line));
+    }
 }
 
-void add_noiseless_signal(const Run &run, const std::vector<std::int64_t> &passes,
-                          std::size_t points, double *real, double *imag)
+std::vector<std::complex<double>> summed_line_amplitudes(const Run &run,
+                                                         const std::vector<std::int64_t> &passes)
 {
-    if (!(run.sample_rate_hz > 0.0)) {
-        return;
-    }
-    const double phase = run.tx_phase_degrees * (PI / 180.0);
-    Magnetisation m;
-    for (std::size_t s = 0; s < run.schedule.segments.size(); ++s) {
-        const Segment &segment = run.schedule.segments[s];
-        if (segment.loop) {
-            m = Magnetisation{};  // each scan starts from full magnetisation
-        }
-        for (std::size_t i = segment.first; i <= segment.last; ++i) {
-            const Instruction &instruction = run.program[i];
-            if (transmits(instruction)) {
-                // The pulse acts at its end: offset and decay during it are
-                // left out.
-                rotate(m, flip_angle(run, instruction), phase);
-                continue;
+    std::vector<std::complex<double>> amplitudes;
+    for (const LineResponse &line : run.lines) {
+        double state[4] = {0.0, 0.0, 1.0, 1.0};  // equilibrium at the start
+        double x = 0.0, y = 0.0;
+        for (std::size_t s = 0; s < line.segments.size() && passes[s] > 0; ++s) {
+            const SegmentResponse &segment = line.segments[s];
+            Evolution power, series;
+            Evolution::power_and_series(segment.pass, passes[s], power, series);
+            double summed[4], opened[4];
+            series.apply(state, summed);
+            segment.windows.apply(summed, opened);
+            x += opened[0];
+            y += opened[1];
+            if (passes[s] < run.schedule.segments[s].passes) {
+                break;
             }
-            if (acquires(instruction) && passes[s] > 0) {
-                add_window(run, m, static_cast<double>(passes[s]), points, real, imag);
-            }
-            precess(m, precession(run, instruction.duration_ns * 1e-9));
+            double next[4];
+            power.apply(state, next);
+            std::copy(next, next + 4, state);
         }
+        // The receiver's reference lags the transmitter by 90°: a 90° pulse
+        // of phase 0 (magnetisation along -y) reads as a positive first
+        // channel.
+        amplitudes.emplace_back(-y * line.counts, x * line.counts);
     }
+    return amplitudes;
 }
 
 }  // namespace velkora_sim

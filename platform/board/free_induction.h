@@ -1,8 +1,9 @@
-// The sample's answer to the pulse program, without noise: the magnetisation
-// followed through one pass of each segment, and what the receiver sums.
+// The sample's answer to the pulse program, without noise: each line's
+// magnetisation followed through the program by the Bloch equations, and
+// what the receiver sums of it over the completed windows.
 #pragma once
 
-#include <cstddef>
+#include <complex>
 #include <cstdint>
 #include <vector>
 
@@ -10,12 +11,12 @@
 
 namespace velkora_sim {
 
-// Adds to real and imag (points values each) the signal of every completed
-// acquisition window: passes[s] times the window of one pass of segment s.
-void add_noiseless_signal(const Run &run, const std::vector<std::int64_t> &passes,
-                          std::size_t points, double *real, double *imag);
+// Works out run.lines from the program, registers and sample of the run.
+void prepare_line_responses(Run &run);
 
-// The flip angle, in radians, of the pulse that instruction gives.
-double flip_angle(const Run &run, const Instruction &instruction);
+// For each line of the run, first + i second of the first sample of its
+// signal summed over every completed window: passes[s] passes of segment s.
+std::vector<std::complex<double>> summed_line_amplitudes(const Run &run,
+                                                         const std::vector<std::int64_t> &passes);
 
 }  // namespace velkora_sim

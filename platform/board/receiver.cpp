@@ -1,12 +1,18 @@
 #include "receiver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board.h"
+#include "free_induction.h"
+#include "line_synthesis.h"
 #include "noise.h"
 #include "run.h"
-#include "free_induction.h"
 
 namespace velkora_sim {
 
@@ -22,21 +28,51 @@ void fill_pattern(std::int32_t count, std::int32_t *first, std::int32_t *second)
     }
 }
 
-}  // namespace
-
-std::int32_t saturated_sample(double value)
+void fill_zero(std::size_t from, std::size_t to, std::int32_t *first, std::int32_t *second)
 {
-    if (!(value == value)) {
-        return 0;
+    for (std::size_t k = from; k < to; ++k) {
+        first[k] = 0;
+        second[k] = 0;
     }
-    if (value >= 2147483647.0) {
-        return INT32_MAX;
-    }
-    if (value <= -2147483648.0) {
-        return INT32_MIN;
-    }
-    return static_cast<std::int32_t>(std::nearbyint(value));
 }
+
+// saturated_sample over count values. With SSE2, two at a time: the same
+// clamping, and a conversion that rounds to nearest even as the default
+// rounding mode does.
+void write_saturated(const double *values, std::size_t count, std::int32_t *samples)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128d lowest = _mm_set1_pd(-2147483648.0);
+    const __m128d highest = _mm_set1_pd(2147483647.0);
+    for (; k + 2 <= count; k += 2) {
+        __m128d v = _mm_loadu_pd(values + k);
+        v = _mm_and_pd(v, _mm_cmpeq_pd(v, v));  // NaN reads as 0
+        v = _mm_min_pd(_mm_max_pd(v, lowest), highest);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(samples + k), _mm_cvtpd_epi32(v));
+    }
+#endif
+    for (; k < count; ++k) {
+        samples[k] = saturated_sample(values[k]);
+    }
+}
+
+// The lines the receiver hears, ready to be written out.
+std::vector<LineSynthesis> heard_lines(const Run &run, const std::vector<std::int64_t> &passes)
+{
+    const std::vector<std::complex<double>> amplitudes = summed_line_amplitudes(run, passes);
+    std::vector<LineSynthesis> lines;
+    for (std::size_t i = 0; i < amplitudes.size(); ++i) {
+        // A line the passband stops is not heard, however odd its numbers.
+        if (run.lines[i].counts != 0.0 && amplitudes[i] != 0.0) {
+            lines.emplace_back(amplitudes[i], run.lines[i].heard_offset_hz, run.lines[i].t2_s,
+                               run.sample_rate_hz);
+        }
+    }
+    return lines;
+}
+
+}  // namespace
 
 void acquired_data(std::int32_t count, std::int32_t *first, std::int32_t *second)
 {
@@ -44,12 +80,10 @@ void acquired_data(std::int32_t count, std::int32_t *first, std::int32_t *second
         fill_pattern(count, first, second);
         return;
     }
-    for (std::int32_t k = 0; k < count; ++k) {
-        first[k] = 0;
-        second[k] = 0;
-    }
+    const std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
     const Board &b = board();
-    if (!b.run || count <= 0) {
+    if (!b.run) {
+        fill_zero(0, wanted, first, second);
         return;
     }
     const Run &run = *b.run;
@@ -58,25 +92,31 @@ void acquired_data(std::int32_t count, std::int32_t *first, std::int32_t *second
     for (std::size_t s = 0; s < passes.size(); ++s) {
         windows += passes[s] * run.schedule.segments[s].acquisitions_per_pass;
     }
-    const std::size_t points = static_cast<std::size_t>(count < run.num_points ? count : run.num_points);
-    if (windows == 0 || points == 0) {
+    const std::size_t points =
+        windows == 0 ? 0 : std::min(wanted, static_cast<std::size_t>(run.num_points));
+    fill_zero(points, wanted, first, second);
+    if (points == 0) {
         return;
     }
 
-    std::vector<double> real(points, 0.0), imag(points, 0.0);
-    add_noiseless_signal(run, passes, points, real.data(), imag.data());
-
+    const std::vector<LineSynthesis> lines = heard_lines(run, passes);
     // The noise of n windows is one draw of n times the variance of one; a
     // sum gets its own draw, the same however often it is read.
     const double spread = run.sample.noise_counts * std::sqrt(static_cast<double>(windows));
-    const std::uint64_t key = mix_keys(run.noise_seed, static_cast<std::uint64_t>(windows));
-    for (std::size_t k = 0; k < points; ++k) {
-        double a = 0.0, c = 0.0;
-        if (spread > 0.0) {
-            normal_pair(mix_keys(key, k), a, c);
+    NormalStream noise(mix_keys(run.noise_seed, static_cast<std::uint64_t>(windows)));
+
+    // Block by block, so that the sums stay in the cache.
+    for (std::size_t start = 0; start < points; start += LineSynthesis::BLOCK) {
+        const std::size_t size = std::min(LineSynthesis::BLOCK, points - start);
+        double real[LineSynthesis::BLOCK] = {}, imag[LineSynthesis::BLOCK] = {};
+        for (const LineSynthesis &line : lines) {
+            line.add_block(start, size, real, imag);
         }
-        first[k] = saturated_sample(real[k] + spread * a);
-        second[k] = saturated_sample(imag[k] + spread * c);
+        if (spread > 0.0) {
+            noise.add_pairs(spread, size, real, imag);
+        }
+        write_saturated(real, size, first + start);
+        write_saturated(imag, size, second + start);
     }
 }
 

@@ -11,6 +11,16 @@ namespace velkora_sim {
 void acquired_data(std::int32_t count, std::int32_t *first, std::int32_t *second);
 
 // The nearest 32-bit sample: clamped at the ends of the range, 0 for NaN.
-std::int32_t saturated_sample(double value);
+// Ties go to even, as the default rounding mode does: adding and taking
+// away 1.5 * 2^52 leaves a whole number, exactly, for any |value| < 2^51.
+// Written without branches, so that a loop of it runs at memory speed.
+inline std::int32_t saturated_sample(double value)
+{
+    double v = value == value ? value : 0.0;
+    v = v < -2147483648.0 ? -2147483648.0 : v;
+    v = v > 2147483647.0 ? 2147483647.0 : v;
+    const double whole = (v + 6755399441055744.0) - 6755399441055744.0;
+    return static_cast<std::int32_t>(whole);
+}
 
 }  // namespace velkora_sim

@@ -5,6 +5,7 @@
 
 #include "../../driver/velkora.h"
 
+#include "free_induction.h"
 #include "noise.h"
 #include "settings.h"
 #include "sim_clock.h"
@@ -17,19 +18,6 @@ double first_or_zero(std::int32_t bank)
 {
     const auto found = board().banks.find(bank);
     return found != board().banks.end() && !found->second.empty() ? found->second.front() : 0.0;
-}
-
-double shape_memory_mean()
-{
-    const std::vector<float> &shape = board().shape_memory;
-    if (shape.empty()) {
-        return 0.0;
-    }
-    double sum = 0.0;
-    for (float sample : shape) {
-        sum += static_cast<double>(sample);
-    }
-    return sum / static_cast<double>(shape.size());
 }
 
 // Without VELKORA_SIM_SEED every run draws noise of its own.
@@ -54,14 +42,15 @@ bool start_run()
     run.started_s = now_seconds();
     run.speedup = b.env_speedup;
     run.sample = b.env_sample;
-    run.offset_hz = (run.sample.resonance_mhz - first_or_zero(KX_BANK_FREQUENCY)) * 1000000.0;
+    run.tx_frequency_mhz = first_or_zero(KX_BANK_FREQUENCY);
     run.tx_phase_degrees = first_or_zero(KX_BANK_TX_PHASE);
     run.amplitude = static_cast<double>(b.amplitude);
-    run.shape_area = shape_memory_mean();
+    run.shape = b.shape_memory;
     const double clock_mhz = b.core_clock_mhz > 0.0 ? b.core_clock_mhz : DEFAULT_CORE_CLOCK_MHZ;
     run.sample_rate_hz = b.decimation > 0 ? clock_mhz * 1000000.0 / b.decimation : 0.0;
     run.num_points = b.num_points > 0 ? b.num_points : 0;
     run.noise_seed = b.env_seed ? *b.env_seed : fresh_seed();
+    prepare_line_responses(run);
     b.run = run;
     b.halted = false;
     return true;

@@ -81,8 +81,14 @@ void read_sample(Sample &sample)
     const auto positive = [](double v) { return v > 0.0; };
     const auto positive_finite = [](double v) { return v > 0.0 && std::isfinite(v); };
     const auto not_negative_finite = [](double v) { return v >= 0.0 && std::isfinite(v); };
-    sample.resonance_mhz = real_setting("VELKORA_SIM_RESONANCE_MHZ", defaults.resonance_mhz, finite);
     sample.t2_ms = real_setting("VELKORA_SIM_T2_MS", defaults.t2_ms, positive);
+    sample.lines = defaults.lines;
+    sample.lines.front().t2_ms = sample.t2_ms;
+    if (const char *lines = variable("VELKORA_SIM_RESONANCE_MHZ")) {
+        sample.lines = parse_lines(lines, sample.t2_ms).value_or(sample.lines);
+    }
+    const std::optional<double> t1_ms = real_variable("VELKORA_SIM_T1_MS");
+    sample.t1_ms = t1_ms && positive(*t1_ms) ? t1_ms : std::nullopt;
     sample.b1_90_us = real_setting("VELKORA_SIM_B1_90_US", defaults.b1_90_us, positive_finite);
     sample.signal_counts = real_setting("VELKORA_SIM_SIGNAL", defaults.signal_counts, finite);
     sample.noise_counts =

@@ -1,0 +1,25 @@
+// What one line of the sample gives the receiver, worked out once at
+// kx_start from the program and the registers: per segment of the program,
+// the map of one pass and the maps to the openings of its acquisition
+// windows. A fetch then needs only closed-form sums of these.
+#pragma once
+
+#include <vector>
+
+#include "bloch.h"
+
+namespace velkora_sim {
+
+struct SegmentResponse {
+    Evolution pass;     // from the start of a pass to the start of the next
+    Evolution windows;  // summed over the pass's windows: from its start to their openings
+};
+
+struct LineResponse {
+    double counts = 0.0;         // SIGNAL x relative amplitude x passband gain
+    double heard_offset_hz = 0.0;  // the offset as the receiver's samples show it
+    double t2_s = 0.0;
+    std::vector<SegmentResponse> segments;  // as the run's schedule
+};
+
+}  // namespace velkora_sim
