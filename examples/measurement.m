@@ -72,20 +72,21 @@ end
 % What a user zooms to: the first few milliseconds of the FID, where each
 % turn of the signal shows and its magnitude traces the decay, and the
 % spectrum around its lines, a few hundred Hz each side. The whole views
-% stay beside them, small.
-% About 20 turns of the highest peak, in whole milliseconds.
+% stay beside them, small. The FID's zoom: about 20 turns of the highest
+% peak, in whole milliseconds.
 zoom_ms = min(time_ms(end), max(1, round(20 / max(abs(offset_khz(at)), 0.01))));
 zoom_khz = offset_khz([1 end])';
 if peak > 0
   % The lines: every point well above the noise and above a tenth of the
   % highest peak (a magnitude line falls to a tenth ten half-widths out).
-  lines = find(spectrum >= max(peak / 10, 10 * median(spectrum)));
+  on_lines = find(spectrum >= max(peak / 10, 10 * median(spectrum)));
   margin_khz = 0.3;
-  zoom_khz = [max(offset_khz(lines(1)) - margin_khz, offset_khz(1)), ...
-              min(offset_khz(lines(end)) + margin_khz, offset_khz(end))];
+  zoom_khz = [max(offset_khz(on_lines(1)) - margin_khz, offset_khz(1)), ...
+              min(offset_khz(on_lines(end)) + margin_khz, offset_khz(end))];
 end
-% In thousands, so that the tick labels leave room for the axis label.
+% In thousands, so that the tick labels leave room for the axis labels.
 signal = fid / 1e3;
+spectrum_k = spectrum / 1e3;
 
 % Tick marks at round values, at most five, for the small panels.
 function ticks = few_ticks(limits)
@@ -129,13 +130,13 @@ xlabel('time (ms)');
 title('whole window');
 
 axes('position', [large(1) lower large(2) height]);
-plot(offset_khz, spectrum);
+plot(offset_khz, spectrum_k);
 xlim(zoom_khz);
 xlabel('frequency offset from SF (kHz)');
-ylabel('magnitude (counts)');
+ylabel('magnitude (10^3 counts)');
 title(sprintf('spectrum around the lines, %g kHz spectral width', sw_khz));
 axes('position', [small(1) lower small(2) height]);
-plot(offset_khz, spectrum);
+plot(offset_khz, spectrum_k);
 xlim(offset_khz([1 end]));
 set(gca, 'xtick', few_ticks(offset_khz([1 end])));
 xlabel('offset (kHz)');
