@@ -4,13 +4,14 @@ JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 BASE_PACKAGES = cmake make g++ libgtest-dev libbenchmark-dev valgrind
 OCTAVE_PACKAGES = octave liboctave-dev
-DEMO_PACKAGES = gnuplot-nox
+# Octave draws text with the FreeSans font and prints a PNG through Ghostscript.
+DEMO_PACKAGES = gnuplot-nox fonts-freefont-otf ghostscript
 FUZZ_PACKAGES = clang libclang-rt-dev
 WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix mingw-w64-tools
 WINE_PACKAGES = wine wine64
 OCTAVE_RUN = octave-cli --norc --quiet --no-history --no-window-system
 
-.PHONY: all deps build test test-sanitize test-fuzz demo bench clean octave windows
+.PHONY: all deps build test test-sanitize test-fuzz demo bench clean octave windows release
 
 all: build
 
@@ -24,10 +25,10 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds everything and runs every test: the suite (Octave and Wine
-# included), then the native tests again under ASan and UBSan, then a
-# bounded fuzz run of each command.
-test: build windows
+# Builds everything and runs every test: the suite (Octave, Wine and the
+# release zips included), then the native tests again under ASan and UBSan,
+# then a bounded fuzz run of each command.
+test: build release
 	@scripts/need-packages $(WINE_PACKAGES)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-sanitize test-fuzz
@@ -54,8 +55,10 @@ demo: octave
 	@scripts/need-packages $(DEMO_PACKAGES)
 	$(OCTAVE_RUN) examples/measurement.m $(BUILD)/demo
 
-# The five .mexw64 modules for MATLAB on Windows, and stand-ins to run them
-# under Wine, in dist/win64.
+# The five .mexw64 modules for MATLAB on Windows, with their help files, in
+# dist/win64: only what a MATLAB user copies. The stand-ins to run them
+# under Wine (mexrun.exe, libmx.dll, libmex.dll, velkora64.dll) stay in
+# $(BUILD)/win64/standins.
 $(BUILD)/win64/CMakeCache.txt: | deps
 	@scripts/need-packages $(WINDOWS_PACKAGES)
 	cmake -S . -B $(BUILD)/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
@@ -64,7 +67,13 @@ $(BUILD)/win64/CMakeCache.txt: | deps
 windows: deps $(BUILD)/win64/CMakeCache.txt
 	@scripts/need-packages $(WINDOWS_PACKAGES)
 	cmake --build $(BUILD)/win64 -j $(JOBS)
+	rm -rf dist/win64
 	cmake --install $(BUILD)/win64 --prefix dist/win64
+
+# dist/win64 as one zip, and the simulated board for Windows as another:
+# dist/velkora-commands-<version>-win64.zip, dist/velkora-sim-<version>-win64.zip.
+release: windows
+	cmake --build $(BUILD)/win64 --target release
 
 bench: build
 	$(BUILD)/bench/command_bench

@@ -7,13 +7,17 @@
 # beside the board's own driver. The compiler's runtime is linked in
 # statically: a module needs nothing else but Windows' own DLLs.
 #
-# The stand-ins (libmx.dll, libmex.dll, velkora64.dll) and mexrun.exe land
-# in the same folder, so the modules can be run there under Wine.
+# Only what a MATLAB user copies is installed (make windows: dist/win64):
+# the modules, their help files and a text file that says how to use them.
+# The stand-ins (libmx.dll, libmex.dll, velkora64.dll) and mexrun.exe stay
+# in standins/ of the build folder: a stand-in velkora64.dll beside the
+# modules would be loaded instead of the board's driver.
 if(NOT WIN32)
     return()
 endif()
 
-set(WIN64_OUTPUT_DIR ${PROJECT_BINARY_DIR}/win64)
+set(WIN64_MODULE_DIR ${PROJECT_BINARY_DIR}/modules)
+set(WIN64_STANDIN_DIR ${PROJECT_BINARY_DIR}/standins)
 find_program(MINGW_DLLTOOL NAMES x86_64-w64-mingw32-dlltool REQUIRED)
 
 # add_import_library(<target> <def file>): an import library for the DLL
@@ -47,7 +51,7 @@ function(add_mex_command name)
     add_library(${name} MODULE ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/gateway/api_version.cpp)
     set_target_properties(${name} PROPERTIES
         PREFIX "" SUFFIX ".mexw64"
-        LIBRARY_OUTPUT_DIRECTORY ${WIN64_OUTPUT_DIR})
+        LIBRARY_OUTPUT_DIRECTORY ${WIN64_MODULE_DIR})
     foreach(library IN LISTS ARG_LIBS)
         if(library STREQUAL "mx")
             target_link_libraries(${name} PRIVATE libmx_imports)
@@ -68,12 +72,18 @@ endfunction()
 set_target_properties(velkora64 PROPERTIES PREFIX "")
 foreach(target mx mex velkora64 mexhost mexrun)
     target_compile_definitions(${target} PRIVATE __USE_MINGW_ANSI_STDIO=1)
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WIN64_OUTPUT_DIR})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WIN64_STANDIN_DIR})
 endforeach()
 # libmx.dll and libmex.dll export all their functions, the host's too, but
 # none of the runtime linked into them.
 foreach(target mx mex velkora64 mexrun)
     target_link_options(${target} PRIVATE ${WIN64_STATIC_RUNTIME}
         -Wl,--exclude-libs,libgcc.a:libgcc_eh.a:libstdc++.a:libpthread.a:libwinpthread.a)
-    install(FILES $<TARGET_FILE:${target}> DESTINATION .)
 endforeach()
+
+foreach(help_file ExciteAcquire HaltBoard BoardState FetchSamples DriverTrace Contents)
+    install(FILES ${PROJECT_SOURCE_DIR}/matlab/${help_file}.m DESTINATION .)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/release/README-win64.txt DESTINATION . RENAME README.txt)
+
+include(${PROJECT_SOURCE_DIR}/cmake/release.cmake)

@@ -69,30 +69,82 @@ else
   printf('the board returned no signal\n');
 end
 
+% What a user zooms to: the first few milliseconds of the FID, where each
+% turn of the signal shows and its magnitude traces the decay, and the
+% spectrum around its lines, a few hundred Hz each side. The whole views
+% stay beside them, small. The FID's zoom: about 20 turns of the highest
+% peak, in whole milliseconds.
+zoom_ms = min(time_ms(end), max(1, round(20 / max(abs(offset_khz(at)), 0.01))));
+zoom_khz = offset_khz([1 end])';
+if peak > 0
+  % The lines: every point well above the noise and above a tenth of the
+  % highest peak (a magnitude line falls to a tenth ten half-widths out).
+  on_lines = find(spectrum >= max(peak / 10, 10 * median(spectrum)));
+  margin_khz = 0.3;
+  zoom_khz = [max(offset_khz(on_lines(1)) - margin_khz, offset_khz(1)), ...
+              min(offset_khz(on_lines(end)) + margin_khz, offset_khz(end))];
+end
+% In thousands, so that the tick labels leave room for the axis labels.
+signal = fid / 1e3;
+spectrum_k = spectrum / 1e3;
+
+% Tick marks at round values, at most five, for the small panels.
+function ticks = few_ticks(limits)
+  step = 10 ^ floor(log10(max(abs(limits))));
+  if diff(limits) / step > 4
+    step = 2 * step;
+  end
+  ticks = step * (ceil(limits(1) / step):floor(limits(2) / step));
+end
+
 % Drawn off-screen: gnuplot needs no display.
 if any(strcmp(available_graphics_toolkits(), 'gnuplot'))
   warning('off', 'Octave:gnuplot-graphics');
   graphics_toolkit('gnuplot');
 end
 figure('visible', 'off');
-subplot(2, 1, 1);
-% In thousands, so that the tick labels leave room for the axis label.
-plot(time_ms, real(fid) / 1e3, time_ms, imag(fid) / 1e3);
-xlim([0 time_ms(end)]);
+% Two rows, each a large zoomed panel and the whole view small beside it.
+large = [0.12 0.55];
+small = [0.78 0.19];
+upper = 0.6;
+lower = 0.1;
+height = 0.32;
+axes('position', [large(1) upper large(2) height]);
+drawn = plot(time_ms, real(signal), time_ms, imag(signal), time_ms, abs(signal), 'k');
+% Headroom above the signal for a key in the lines' colours.
+top = max([abs(signal); 1e-3]);
+axis([0 zoom_ms -1.1 * top 1.5 * top]);
+key = {'real (first channel)', 'imaginary (second)', 'magnitude'};
+key_at = [0.02 0.39 0.77];
+for k = 1:3
+  text(key_at(k) * zoom_ms, 1.3 * top, key{k}, 'color', get(drawn(k), 'color'));
+end
 xlabel('time (ms)');
 ylabel('signal (10^3 counts)');
-legend('first channel (real)', 'second channel (imaginary)');
-legend('boxoff');
-title(sprintf('FID: sum of %d scans at %g kHz spectral width', scans, sw_khz));
-subplot(2, 1, 2);
-plot(offset_khz, spectrum);
-xlim([offset_khz(1) offset_khz(end)]);
+title(sprintf('FID: sum of %d scans, first %g ms', scans, zoom_ms));
+axes('position', [small(1) upper small(2) height]);
+plot(time_ms, abs(signal), 'k');
+xlim([0 time_ms(end)]);
+set(gca, 'xtick', few_ticks([0 time_ms(end)]));
+xlabel('time (ms)');
+title('whole window');
+
+axes('position', [large(1) lower large(2) height]);
+plot(offset_khz, spectrum_k);
+xlim(zoom_khz);
 xlabel('frequency offset from SF (kHz)');
-ylabel('magnitude (counts)');
+ylabel('magnitude (10^3 counts)');
+title(sprintf('spectrum around the lines, %g kHz spectral width', sw_khz));
+axes('position', [small(1) lower small(2) height]);
+plot(offset_khz, spectrum_k);
+xlim(offset_khz([1 end]));
+set(gca, 'xtick', few_ticks(offset_khz([1 end])));
+xlabel('offset (kHz)');
+title('whole spectrum');
 
 if ~exist(output_folder, 'dir')
   mkdir(output_folder);
 end
 png = fullfile(output_folder, 'measurement.png');
-print('-dpng', '-S1000,750', png);
+print('-dpng', '-S1300,900', png);
 printf('plot written to %s\n', png);

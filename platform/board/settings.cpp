@@ -5,6 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <map>
+#endif
+
 #include "board.h"
 
 namespace velkora_sim {
@@ -16,8 +23,28 @@ const char DEFAULT_VERSION[] = "velkora-sim 1.0";
 // The variable's text, or null when it is unset or empty.
 const char *variable(const char *name)
 {
+#if defined(_WIN32)
+    // The process environment itself: getenv reads the copy the C runtime
+    // took at start-up, which misses what the host sets later (MATLAB's
+    // setenv between two commands). Each name keeps its own text, valid
+    // until the same name is read again.
+    static std::map<std::string, std::string> texts;
+    const DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
+    if (size <= 1) {  // unset, or only the terminator: empty
+        return nullptr;
+    }
+    std::string &text = texts[name];
+    text.assign(size, '\0');
+    const DWORD length = GetEnvironmentVariableA(name, &text[0], size);
+    if (length == 0 || length >= size) {  // changed in between
+        return nullptr;
+    }
+    text.resize(length);
+    return text.c_str();
+#else
     const char *text = std::getenv(name);
     return (text != nullptr && *text != '\0') ? text : nullptr;
+#endif
 }
 
 std::optional<std::int32_t> integer_variable(const char *name)

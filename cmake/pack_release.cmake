@@ -1,0 +1,35 @@
+# Writes the release zips (see release.cmake). Run with cmake -P and
+# RELEASE_DIR, STAGING_DIR, VERSION, SIM_LIBRARY and SIM_README set.
+# Zipped by CMake itself: nothing to install for it.
+
+# pack(<name> <file> <name in zip> ...): RELEASE_DIR/<name>.zip holding
+# <name>/<name in zip> for each pair.
+function(pack name)
+    set(folder ${STAGING_DIR}/${name})
+    file(REMOVE_RECURSE ${folder})
+    file(MAKE_DIRECTORY ${folder})
+    set(pairs ${ARGN})
+    while(pairs)
+        list(POP_FRONT pairs source target)
+        configure_file(${source} ${folder}/${target} COPYONLY)
+    endwhile()
+    set(zip ${RELEASE_DIR}/${name}.zip)
+    file(REMOVE ${zip})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${name}
+        WORKING_DIRECTORY ${STAGING_DIR} RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "could not write ${zip}")
+    endif()
+    message(STATUS "Release: ${zip}")
+endfunction()
+
+file(GLOB deliverables RELATIVE ${RELEASE_DIR}/win64 ${RELEASE_DIR}/win64/*)
+if(NOT deliverables)
+    message(FATAL_ERROR "${RELEASE_DIR}/win64 is empty: run make windows first")
+endif()
+set(pairs)
+foreach(file IN LISTS deliverables)
+    list(APPEND pairs ${RELEASE_DIR}/win64/${file} ${file})
+endforeach()
+pack(velkora-commands-${VERSION}-win64 ${pairs})
+pack(velkora-sim-${VERSION}-win64 ${SIM_LIBRARY} velkora64.dll ${SIM_README} README.txt)
