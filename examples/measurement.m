@@ -17,9 +17,18 @@ if ~isempty(arguments)
 end
 
 % The simulated board keeps real time; 2000 times faster the 8 scans of
-% 0.43 s each take under 2 ms.
-if isempty(getenv('VELKORA_SIM_SPEEDUP'))
-  setenv('VELKORA_SIM_SPEEDUP', '2000');
+% 0.43 s each take under 2 ms. Its sample: three lines 5, 4.2 and 5.6 kHz
+% above SF, of different heights and decays, and a T1 of 300 ms, so that
+% the 0.43 s between pulses leaves z three quarters recovered. A variable
+% already set is kept.
+sample = {'VELKORA_SIM_SPEEDUP', '2000';
+          'VELKORA_SIM_RESONANCE_MHZ', '21.305:1:60,21.3042:0.6:40,21.3056:0.35:90';
+          'VELKORA_SIM_T1_MS', '300'};
+for k = 1:rows(sample)
+  if isempty(getenv(sample{k, 1}))
+    setenv(sample{k, 1}, sample{k, 2});
+  end
+  printf('%s=%s\n', sample{k, 1}, getenv(sample{k, 1}));
 end
 
 num_points = 16384;
@@ -63,9 +72,15 @@ time_ms = (0:num_points - 1)' / sw_khz;
 spectrum = abs(fftshift(fft(fid))) / num_points;
 offset_khz = ((0:num_points - 1)' - floor(num_points / 2)) * sw_khz / num_points;
 [peak, at] = max(spectrum);
-if peak > 0
-  printf('spectral peak at %+.3f kHz from SF, magnitude %.4g\n', offset_khz(at), peak);
-else
+% The lines: local maxima well above the noise and above a tenth of the
+% highest peak.
+level = max(peak / 10, 10 * median(spectrum));
+is_maximum = [false; spectrum(2:end - 1) > spectrum(1:end - 2) & ...
+                     spectrum(2:end - 1) >= spectrum(3:end); false];
+for k = find(is_maximum & spectrum >= level)'
+  printf('line at %+.3f kHz from SF, magnitude %.4g\n', offset_khz(k), spectrum(k));
+end
+if peak == 0
   printf('the board returned no signal\n');
 end
 
@@ -79,7 +94,7 @@ zoom_khz = offset_khz([1 end])';
 if peak > 0
   % The lines: every point well above the noise and above a tenth of the
   % highest peak (a magnitude line falls to a tenth ten half-widths out).
-  on_lines = find(spectrum >= max(peak / 10, 10 * median(spectrum)));
+  on_lines = find(spectrum >= level);
   margin_khz = 0.3;
   zoom_khz = [max(offset_khz(on_lines(1)) - margin_khz, offset_khz(1)), ...
               min(offset_khz(on_lines(end)) + margin_khz, offset_khz(end))];

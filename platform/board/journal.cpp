@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "environment.h"
 #include "hex_float.h"
 
 namespace velkora_sim {
@@ -10,7 +11,7 @@ namespace velkora_sim {
 namespace {
 const char *journal_path()
 {
-    const char *path = std::getenv("VELKORA_SIM_JOURNAL");
+    const char *path = environment_text("VELKORA_SIM_JOURNAL");
     return (path != nullptr && *path != '\0') ? path : nullptr;
 }
 }  // namespace

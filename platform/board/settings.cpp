@@ -5,14 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
-#include <map>
-#endif
 
 #include "board.h"
+#include "environment.h"
 
 namespace velkora_sim {
 
@@ -23,28 +18,8 @@ const char DEFAULT_VERSION[] = "velkora-sim 1.0";
 // The variable's text, or null when it is unset or empty.
 const char *variable(const char *name)
 {
-#if defined(_WIN32)
-    // The process environment itself: getenv reads the copy the C runtime
-    // took at start-up, which misses what the host sets later (MATLAB's
-    // setenv between two commands). Each name keeps its own text, valid
-    // until the same name is read again.
-    static std::map<std::string, std::string> texts;
-    const DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
-    if (size <= 1) {  // unset, or only the terminator: empty
-        return nullptr;
-    }
-    std::string &text = texts[name];
-    text.assign(size, '\0');
-    const DWORD length = GetEnvironmentVariableA(name, &text[0], size);
-    if (length == 0 || length >= size) {  // changed in between
-        return nullptr;
-    }
-    text.resize(length);
-    return text.c_str();
-#else
-    const char *text = std::getenv(name);
+    const char *text = environment_text(name);
     return (text != nullptr && *text != '\0') ? text : nullptr;
-#endif
 }
 
 std::optional<std::int32_t> integer_variable(const char *name)
@@ -127,13 +102,13 @@ void read_sample(Sample &sample)
 void read_environment()
 {
     Board &b = board();
-    const char *version = std::getenv("VELKORA_SIM_VERSION");
+    const char *version = environment_text("VELKORA_SIM_VERSION");
     b.env_version = version != nullptr ? std::optional<std::string>(version) : std::nullopt;
     b.env_decimation = integer_variable("VELKORA_SIM_DECIMATION");
     b.env_first_address = integer_variable("VELKORA_SIM_FIRST_ADDRESS");
     b.env_status = integer_variable("VELKORA_SIM_STATUS");
     b.env_scan_count = integer_variable("VELKORA_SIM_SCAN_COUNT");
-    const char *data = std::getenv("VELKORA_SIM_DATA");
+    const char *data = variable("VELKORA_SIM_DATA");
     b.env_data_pattern = data != nullptr && std::string(data) == "pattern";
     b.env_speedup = real_setting("VELKORA_SIM_SPEEDUP", 1.0,
                                  [](double v) { return v > 0.0 && std::isfinite(v); });

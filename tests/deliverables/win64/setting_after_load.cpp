@@ -4,11 +4,13 @@
 // (SetEnvironmentVariable), not the copy our C runtime took at start-up.
 //
 // The forced status word shows it: 2 (reset) at power-up, the forced word
-// while the variable is set, 2 again once it is removed.
+// while the variable is set, 2 again once it is removed; and the version
+// text follows VELKORA_SIM_VERSION, empty text included.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "velkora.h"
 
@@ -49,8 +51,21 @@ int main()
         SetEnvironmentVariableA(VARIABLE, step.value);
         passed &= status_as_expected(step.value != nullptr ? step.value : "(removed)", step.status);
     }
+    // A text variable, whose empty text is a value of its own.
+    for (const char *version : {"set after load", ""}) {
+        SetEnvironmentVariableA("VELKORA_SIM_VERSION", version);
+        kx_init();
+        const char *reported = kx_get_version();
+        kx_close();
+        if (reported == nullptr || std::strcmp(reported, version) != 0) {
+            std::printf("VELKORA_SIM_VERSION=\"%s\": kx_get_version gave \"%s\"\n", version,
+                        reported != nullptr ? reported : "(null)");
+            passed = false;
+        }
+    }
     if (passed) {
-        std::printf("%s set and removed after load took effect at each kx_init\n", VARIABLE);
+        std::printf("%s and VELKORA_SIM_VERSION set and removed after load took effect at each "
+                    "kx_init\n", VARIABLE);
     }
     return passed ? 0 : 1;
 }
