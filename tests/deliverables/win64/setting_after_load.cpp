@@ -52,7 +52,8 @@ int main()
         passed &= status_as_expected(step.value != nullptr ? step.value : "(removed)", step.status);
     }
     // A text variable, whose empty text is a value of its own.
-    for (const char *version : {"set after load", ""}) {
+    const char *const versions[] = {"set after load", ""};
+    for (const char *version : versions) {
         SetEnvironmentVariableA("VELKORA_SIM_VERSION", version);
         kx_init();
         const char *reported = kx_get_version();
