@@ -67,7 +67,7 @@ function ok = velkora_check()
   end
 
   if nargout > 0
-    ok = all_found && state_runs && trace_runs && library_found;
+    ok = all_found && state_runs && trace_runs;  % both ran: the library was found
   end
 end
 

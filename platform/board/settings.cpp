@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-
 #include "board.h"
 #include "environment.h"
 
