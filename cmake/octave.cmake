@@ -56,12 +56,12 @@ set(octave_extras ${OCTAVE_MODULE_DIR}/libvelkora64.so)
 add_custom_command(OUTPUT ${OCTAVE_MODULE_DIR}/libvelkora64.so
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:velkora64> ${OCTAVE_MODULE_DIR}/libvelkora64.so
     DEPENDS velkora64)
-foreach(help_file ${OCTAVE_COMMANDS} Contents velkora_check)
-    set(source ${PROJECT_SOURCE_DIR}/matlab/${help_file}.m)
-    add_custom_command(OUTPUT ${OCTAVE_MODULE_DIR}/${help_file}.m
-        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${OCTAVE_MODULE_DIR}/${help_file}.m
+foreach(source ${SHIPPED_MATLAB_FILES})
+    get_filename_component(file_name ${source} NAME)
+    add_custom_command(OUTPUT ${OCTAVE_MODULE_DIR}/${file_name}
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${OCTAVE_MODULE_DIR}/${file_name}
         DEPENDS ${source})
-    list(APPEND octave_extras ${OCTAVE_MODULE_DIR}/${help_file}.m)
+    list(APPEND octave_extras ${OCTAVE_MODULE_DIR}/${file_name})
 endforeach()
 add_custom_target(octave_modules ALL DEPENDS ${octave_extras})
 foreach(name ${OCTAVE_COMMANDS})

@@ -81,9 +81,7 @@ foreach(target mx mex velkora64 mexrun)
         -Wl,--exclude-libs,libgcc.a:libgcc_eh.a:libstdc++.a:libpthread.a:libwinpthread.a)
 endforeach()
 
-foreach(help_file ExciteAcquire HaltBoard BoardState FetchSamples DriverTrace Contents velkora_check)
-    install(FILES ${PROJECT_SOURCE_DIR}/matlab/${help_file}.m DESTINATION .)
-endforeach()
+install(FILES ${SHIPPED_MATLAB_FILES} DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/release/README-win64.txt DESTINATION . RENAME README.txt)
 
 include(${PROJECT_SOURCE_DIR}/cmake/release.cmake)

@@ -29,8 +29,9 @@ function build_mex(library_folder, output_folder)
 %     build_mex('C:\Program Files\velkora\lib', 'C:\velkora-commands\mex')
 %     addpath('C:\velkora-commands\mex')
 %
-%   The help files (ExciteAcquire.m, ...) beside this file belong beside the
-%   modules too; build_mex copies them.
+%   The MATLAB files beside this one (the help files ExciteAcquire.m, ...,
+%   Contents.m, velkora_check.m and the measurement functions) belong beside
+%   the modules too; build_mex copies them.
 
   if nargin < 1
     error('build_mex: give the folder that holds the velkora64 library');
@@ -71,10 +72,20 @@ function build_mex(library_folder, output_folder)
     else
       mex('-outdir', output_folder, '-output', name, sources{:}, options{:});
     end
-    copyfile(fullfile(here, [name '.m']), output_folder);
     fprintf('built %s\n', fullfile(output_folder, [name '.' mexext]));
   end
-  copyfile(fullfile(here, 'Contents.m'), output_folder);
+  copy_shipped_files(here, output_folder);
+end
+
+% Everything beside this file but this file belongs beside the modules:
+% the help files, Contents.m, velkora_check.m and the measurement functions.
+function copy_shipped_files(here, output_folder)
+  listing = dir(fullfile(here, '*.m'));
+  for k = 1:numel(listing)
+    if ~strcmp(listing(k).name, 'build_mex.m')
+      copyfile(fullfile(here, listing(k).name), output_folder);
+    end
+  end
 end
 
 function options = octave_options(library_folder, output_folder, root)
