@@ -4,6 +4,7 @@
 
 #include "../driver/velkora.h"
 #include "../gateway/mex_api.h"
+#include "durations.h"
 #include "sinc_shape.h"
 
 /* The sinc pulse spans three zero crossings on each side of its centre. */
@@ -58,9 +59,10 @@ int32_t set_up_board(const ScanParameters *params, double *acq_time_ms)
               sw_mhz * 1000.0);
     *acq_time_ms = ((double)params->num_points * 1000.0) / actual_sw_hz;
     mexPrintf("Acquisition time is %f ms\n", *acq_time_ms);
-    /* An ADC clock of zero, negative, infinite or NaN leaves no window the
-     * board can time. */
-    if (!(*acq_time_ms > 0.0 && isfinite(*acq_time_ms))) {
+    /* A clock too slow or too fast for the decimation leaves no window the
+     * board can time in nanoseconds. */
+    const double window_ns = acquisition_ns(*acq_time_ms);
+    if (!(window_ns > 0.0 && isfinite(window_ns))) {
         mexPrintf("Error: acquisition time out of range\n");
         return -1;
     }

@@ -5,6 +5,7 @@
 #include "../driver/velkora.h"
 #include "../gateway/mex_api.h"
 #include "board_setup.h"
+#include "durations.h"
 #include "pulse_program.h"
 
 /* 65 ns: the shortest pulse and transient the board can time. */
@@ -30,17 +31,22 @@ static const char *first_rejected_parameter(const ScanParameters *p)
     if (!(p->amplitude >= 0.0f && p->amplitude <= 1.0f)) {
         return "Error: amplitude value out of range\n";
     }
-    /* Durations the board cannot time: an endless pulse or wait, or a
-     * repetition delay that is negative or no number (zero and -0 are
-     * waits of no length). */
-    if (p->pulse_time == INFINITY) {
+    /* Durations the board cannot time, checked in the nanoseconds it is
+     * handed: an endless pulse or wait, or a repetition delay that is
+     * negative or no number (zero and -0 are waits of no length). */
+    if (!isfinite(pulse_ns(p))) {
         return "Error: pulse time is too large to work with board\n";
     }
-    if (p->trans_time == INFINITY) {
+    if (!isfinite(transient_ns(p))) {
         return "Error: transient time is too large to work with board\n";
     }
-    if (!(p->repetition_delay >= 0.0 && isfinite(p->repetition_delay))) {
+    if (!(p->repetition_delay >= 0.0 && isfinite(repetition_ns(p)))) {
         return "Error: repetition delay out of range\n";
+    }
+    /* Checked before the set-up, which discards the previous run and its
+     * data: a clock the receiver cannot run on leaves the board as it was. */
+    if (!(p->adc_freq > 0.0 && isfinite(p->adc_freq))) {
+        return "Error: ADC clock frequency out of range\n";
     }
     return nullptr;
 }

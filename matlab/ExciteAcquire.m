@@ -40,11 +40,18 @@
 %     Using velkora library version <version>
 %     Actual SW used is 50.000000 kHz (desired was 50.000000 kHz)
 %     Acquisition time is 20.480000 ms
-%   A number of points, scans, pulse or transient time, amplitude or
-%   repetition delay outside its range, or an ADC clock that leaves no
-%   acquisition window, is not programmed: a single line starting with
-%   "Error: " names it, and the board is left as it was. A shape other
-%   than the four names raises an error before the board is touched.
+%   A number of points, scans, pulse or transient time, amplitude,
+%   repetition delay or ADC clock outside its range (times count in the
+%   nanoseconds the board is handed, so 1e306 us is too large) is not
+%   programmed: a single line starting with "Error: " names it, and the
+%   board is left exactly as it was, with the previous run and its data.
+%   Two lines come later, after the board has been reset for the new run:
+%   "Error: receiver filter set-up failed" and "Error: acquisition time out
+%   of range" (an ADC clock too slow or too fast for the receiver's
+%   decimation); after them the previous run and its data are gone and
+%   nothing is started. A shape other than the four names raises an error
+%   before the board is touched. The command raises no MATLAB error for an
+%   "Error: " line: capture the report with evalc to tell.
 %
 %   Example: 8 scans of 16384 points at 50 kHz after a 10 us hard pulse,
 %   75 MHz ADC clock, full amplitude:

@@ -7,6 +7,7 @@
 
 #include "support/command_session.h"
 #include "support/experiment_inputs.h"
+#include "support/simulated_board_session.h"
 #include "support/odd_inputs.h"
 
 namespace {
@@ -178,6 +179,7 @@ TEST_F(ExciteAcquireTest, HardAndSincDifferOnlyInTheShapeArgumentOfThePulse)
     EXPECT_EQ(journals[0], journals[1]);
     EXPECT_EQ(journals[2], journals[3]);
     auto sinc = journals[0];
+    ASSERT_EQ(sinc.size(), 39u);
     sinc[30] = "kx_inst_vorn_shape 0 1 0 0 1 0 0 1 0 1 2 4 0x1.388p+13 -> 1";
     EXPECT_EQ(journals[2], sinc);
 }
@@ -349,6 +351,7 @@ const char AMPLITUDE[] = "Error: amplitude value out of range\n";
 const char PULSE_LARGE[] = "Error: pulse time is too large to work with board\n";
 const char TRANSIENT_LARGE[] = "Error: transient time is too large to work with board\n";
 const char REPETITION[] = "Error: repetition delay out of range\n";
+const char ADC_CLOCK[] = "Error: ADC clock frequency out of range\n";
 
 TEST_F(ExciteAcquireTest, ChecksParametersAgainstTheBoardLimits)
 {
@@ -374,12 +377,22 @@ TEST_F(ExciteAcquireTest, ChecksParametersAgainstTheBoardLimits)
         {"pulse NaN", [](ExperimentInputs &p) { p.pulse_time = NaN; }, PULSE},
         {"pulse -Inf", [](ExperimentInputs &p) { p.pulse_time = -INF; }, PULSE},
         {"pulse +Inf", [](ExperimentInputs &p) { p.pulse_time = INF; }, PULSE_LARGE},
-        {"pulse 1e300", [](ExperimentInputs &p) { p.pulse_time = 1e300; }, nullptr},
+        // The largest times whose nanoseconds are finite, and the next
+        // doubles above them (tests/data/make_duration_limits.py).
+        {"pulse, ns just finite",
+         [](ExperimentInputs &p) { p.pulse_time = 0x1.0624dd2f1a9fbp+1014; }, nullptr},
+        {"pulse, ns overflow",
+         [](ExperimentInputs &p) { p.pulse_time = 0x1.0624dd2f1a9fcp+1014; }, PULSE_LARGE},
+        {"pulse 1e306", [](ExperimentInputs &p) { p.pulse_time = 1e306; }, PULSE_LARGE},
         {"transient 0.065", [](ExperimentInputs &p) { p.trans_time = 0.065; }, nullptr},
         {"transient below 0.065",
          [](ExperimentInputs &p) { p.trans_time = std::nextafter(0.065, 0.0); }, TRANSIENT},
         {"transient NaN", [](ExperimentInputs &p) { p.trans_time = NaN; }, TRANSIENT},
         {"transient +Inf", [](ExperimentInputs &p) { p.trans_time = INF; }, TRANSIENT_LARGE},
+        {"transient, ns just finite",
+         [](ExperimentInputs &p) { p.trans_time = 0x1.0624dd2f1a9fbp+1014; }, nullptr},
+        {"transient, ns overflow",
+         [](ExperimentInputs &p) { p.trans_time = 0x1.0624dd2f1a9fcp+1014; }, TRANSIENT_LARGE},
         {"repetition 0", [](ExperimentInputs &p) { p.repetition_delay = 0; }, nullptr},
         {"repetition -0", [](ExperimentInputs &p) { p.repetition_delay = -0.0; }, nullptr},
         {"repetition -1e-300", [](ExperimentInputs &p) { p.repetition_delay = -1e-300; },
@@ -388,6 +401,19 @@ TEST_F(ExciteAcquireTest, ChecksParametersAgainstTheBoardLimits)
         {"repetition NaN", [](ExperimentInputs &p) { p.repetition_delay = NaN; }, REPETITION},
         {"repetition +Inf", [](ExperimentInputs &p) { p.repetition_delay = INF; }, REPETITION},
         {"repetition -Inf", [](ExperimentInputs &p) { p.repetition_delay = -INF; }, REPETITION},
+        {"repetition, ns just finite",
+         [](ExperimentInputs &p) { p.repetition_delay = 0x1.12e0be826d693p+994; }, nullptr},
+        {"repetition, ns overflow",
+         [](ExperimentInputs &p) { p.repetition_delay = 0x1.12e0be826d694p+994; }, REPETITION},
+        {"repetition 1e300", [](ExperimentInputs &p) { p.repetition_delay = 1e300; }, REPETITION},
+        {"ADC clock 0", [](ExperimentInputs &p) { p.adc_freq = 0; }, ADC_CLOCK},
+        {"ADC clock -0", [](ExperimentInputs &p) { p.adc_freq = -0.0; }, ADC_CLOCK},
+        {"ADC clock -75", [](ExperimentInputs &p) { p.adc_freq = -75; }, ADC_CLOCK},
+        {"ADC clock +Inf", [](ExperimentInputs &p) { p.adc_freq = INF; }, ADC_CLOCK},
+        {"ADC clock -Inf", [](ExperimentInputs &p) { p.adc_freq = -INF; }, ADC_CLOCK},
+        {"ADC clock NaN", [](ExperimentInputs &p) { p.adc_freq = NaN; }, ADC_CLOCK},
+        // The receiver decimates by 4 at the least: a window of 4e306 ns.
+        {"ADC clock 1e-300", [](ExperimentInputs &p) { p.adc_freq = 1e-300; }, nullptr},
         {"amplitude 0", [](ExperimentInputs &p) { p.amplitude = 0; }, nullptr},
         {"amplitude -0", [](ExperimentInputs &p) { p.amplitude = -0.0; }, nullptr},
         {"amplitude 1", [](ExperimentInputs &p) { p.amplitude = 1; }, nullptr},
@@ -411,10 +437,13 @@ TEST_F(ExciteAcquireTest, ChecksParametersAgainstTheBoardLimits)
         EXPECT_FALSE(result.error) << check.label;
         if (check.message != nullptr) {
             EXPECT_EQ(result.printed, check.message) << check.label;
-            EXPECT_EQ(calls(), (std::vector<std::string>{"kx_init", "kx_close"})) << check.label;
+            EXPECT_EQ(journal(), (std::vector<std::string>{"kx_init -> 0", "kx_close -> 0"}))
+                << check.label;
         } else {
             EXPECT_EQ(result.printed.rfind("num_points ", 0), 0u) << check.label;
-            EXPECT_EQ(calls().at(calls().size() - 2), "kx_start") << check.label;
+            const auto sequence = calls();
+            ASSERT_GE(sequence.size(), 2u) << check.label;
+            EXPECT_EQ(sequence[sequence.size() - 2], "kx_start") << check.label;
         }
     }
 }
@@ -422,6 +451,8 @@ TEST_F(ExciteAcquireTest, ChecksParametersAgainstTheBoardLimits)
 TEST_F(ExciteAcquireTest, ReportsOnlyTheFirstFailingCheck)
 {
     ExperimentInputs inputs;
+    inputs.adc_freq = 0;
+    EXPECT_EQ(run(inputs).printed, ADC_CLOCK);
     inputs.repetition_delay = -1;
     EXPECT_EQ(run(inputs).printed, REPETITION);
     inputs.trans_time = INF;
@@ -485,26 +516,18 @@ TEST_F(ExciteAcquireTest, StopsBeforeTheProgramWhenTheReceiverGivesNoDecimation)
     }
 }
 
-TEST_F(ExciteAcquireTest, StopsBeforeTheProgramWhenTheAcquisitionTimeIsNoWindow)
+TEST_F(ExciteAcquireTest, StopsBeforeTheProgramWhenTheAcquisitionWindowIsNoDuration)
 {
-    // 1024 points; 1500 is the decimation whatever the clock.
+    // 1024 points, decimation 1500. A clock too slow leaves a window whose
+    // nanoseconds overflow (the boundary from
+    // tests/data/make_duration_limits.py), one too fast a window of 0 ns.
     struct Case {
         double adc_freq;
         const char *core_clock;
-        const char *lines;
+        const char *actual_sw;
     } cases[] = {
-        {0, "0x0p+0",
-         "Actual SW used is 0.000000 kHz (desired was 50.000000 kHz)\n"
-         "Acquisition time is inf ms\n"},
-        {-75, "-0x1.2cp+6",
-         "Actual SW used is -50.000000 kHz (desired was 50.000000 kHz)\n"
-         "Acquisition time is -20.480000 ms\n"},
-        {INF, "inf",
-         "Actual SW used is inf kHz (desired was 50.000000 kHz)\n"
-         "Acquisition time is 0.000000 ms\n"},
-        {NaN, "nan",
-         "Actual SW used is nan kHz (desired was 50.000000 kHz)\n"
-         "Acquisition time is nan ms\n"},
+        {0x1.6e36000000001p-994, "0x1.6e36000000001p-994", "Actual SW used is 0.000000 kHz"},
+        {1e303, "0x1.754e31cd072dap+1006", "Actual SW used is inf kHz"},
     };
     setenv("VELKORA_SIM_DECIMATION", "1500", 1);
     for (const Case &c : cases) {
@@ -513,14 +536,23 @@ TEST_F(ExciteAcquireTest, StopsBeforeTheProgramWhenTheAcquisitionTimeIsNoWindow)
         inputs.adc_freq = c.adc_freq;
         const auto result = run(inputs);
         EXPECT_FALSE(result.error);
-        const std::string tail = std::string("Using velkora library version velkora-sim 1.0\n") +
-                                 c.lines + "Error: acquisition time out of range\n";
+        EXPECT_NE(result.printed.find(c.actual_sw), std::string::npos) << result.printed;
+        const std::string tail = "Error: acquisition time out of range\n";
         ASSERT_GE(result.printed.size(), tail.size()) << c.core_clock;
         EXPECT_EQ(result.printed.substr(result.printed.size() - tail.size()), tail);
         auto expected = set_up_journal(c.core_clock, "velkora-sim 1.0");
         expected.push_back("kx_close -> 0");
         EXPECT_EQ(journal(), expected) << c.core_clock;
     }
+
+    // The slowest clock whose window still fits is accepted.
+    clear_journal();
+    ExperimentInputs inputs;
+    inputs.adc_freq = 0x1.6e36000000002p-994;
+    EXPECT_EQ(run(inputs).printed.find("Error"), std::string::npos);
+    const auto sequence = calls();
+    ASSERT_GE(sequence.size(), 2u);
+    EXPECT_EQ(sequence[sequence.size() - 2], "kx_start");
 }
 
 TEST_F(ExciteAcquireTest, PrintsANullVersionAsEmptyText)
@@ -529,6 +561,35 @@ TEST_F(ExciteAcquireTest, PrintsANullVersionAsEmptyText)
     const auto result = run(ExperimentInputs{});
     EXPECT_NE(result.printed.find("\nUsing velkora library version \nActual SW"),
               std::string::npos);
+}
+
+class RefusedAfterARunTest : public SimulatedBoardTest {};
+
+TEST_F(RefusedAfterARunTest, ARefusedClockLeavesThePreviousRunReadable)
+{
+    // Four 90° scans of a still sample without noise: each of the 64
+    // points of the first channel sums 4 x 100000 counts.
+    still_sample();
+    excite(ten_millisecond_scans(4));
+    at_time(1.0);
+    const auto state = board_state();
+    const auto data = fetch();
+    ASSERT_EQ(state, std::make_pair(int32_t{1}, int32_t{4}));
+    ASSERT_EQ(data.first.at(0), 400000);
+    ASSERT_EQ(data.first.at(63), 400000);
+    ASSERT_EQ(data.first.at(64), 0);
+
+    for (double clock : {0.0, -75.0, INF, NaN}) {
+        clear_journal();
+        ExperimentInputs inputs = ten_millisecond_scans(4);
+        inputs.adc_freq = clock;
+        auto arrays = inputs.arrays();
+        const auto result = mexhost::call(command(EXCITE_ACQUIRE_MODULE), 0, pointers(arrays));
+        EXPECT_EQ(result.printed, ADC_CLOCK) << clock;
+        EXPECT_EQ(journal(), (std::vector<std::string>{"kx_init -> 0", "kx_close -> 0"})) << clock;
+        EXPECT_EQ(board_state(), state) << clock;
+        EXPECT_EQ(fetch(), data) << clock;
+    }
 }
 
 }  // namespace

@@ -309,21 +309,14 @@ TEST_F(SimulatedBoardTest, EnvironmentStillForcesStatusCountAndData)
     EXPECT_EQ(fetch().first[0], -8192);
 }
 
-TEST_F(SimulatedBoardTest, AnExperimentTheBoardCannotTimeDoesNotStart)
+TEST_F(SimulatedBoardTest, AnExperimentTheBoardCannotTimeNeverReachesIt)
 {
-    auto on = mexhost::scalar(1);
-    mexhost::call(command(DRIVER_TRACE_MODULE), 0, {on.get()});
     ExperimentInputs inputs = experiment();
     // Finite in microseconds, beyond the largest double in nanoseconds.
     inputs.pulse_time = 1e306;
-    ::testing::internal::CaptureStderr();
-    excite(inputs);
-    const std::string trace = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(trace.find("kx_start -> -1\n"
-                         "kx_start: program not started: the instruction at address 1 lasts "
-                         "Inf ns\n"),
-              std::string::npos)
-        << trace;
+    auto arrays = inputs.arrays();
+    const auto result = mexhost::call(command(EXCITE_ACQUIRE_MODULE), 0, pointers(arrays));
+    EXPECT_EQ(result.printed, "Error: pulse time is too large to work with board\n");
     at_time(100.0);
     EXPECT_EQ(board_state(), std::make_pair(2, 0));
 }

@@ -44,7 +44,7 @@ TEST_F(UtilityCommandTest, HaltBoardStopsTheBoardWhateverItIsGiven)
     }
 }
 
-TEST_F(UtilityCommandTest, OutputsAreCreatedAndStoredBeforeTheirStorageIsTaken)
+TEST_F(UtilityCommandTest, BothOutputsAreCreatedBeforeEitherStorageIsTaken)
 {
     const Lines expected = {"mxCreateNumericMatrix_730 new1", "mxCreateNumericMatrix_730 new2",
                             "mxGetPr new1", "mxGetPr new2"};

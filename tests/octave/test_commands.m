@@ -258,8 +258,13 @@ checks = {1, 0, 'Error: Maximum number of points is 16384\n';
           11, 1 + 2^-23, 'Error: amplitude value out of range\n';
           4, Inf, 'Error: pulse time is too large to work with board\n';
           5, Inf, 'Error: transient time is too large to work with board\n';
+          4, 1e306, 'Error: pulse time is too large to work with board\n';
           6, -1e-300, 'Error: repetition delay out of range\n';
-          6, NaN, 'Error: repetition delay out of range\n'};
+          6, NaN, 'Error: repetition delay out of range\n';
+          6, 1e300, 'Error: repetition delay out of range\n';
+          10, 0, 'Error: ADC clock frequency out of range\n';
+          10, -75, 'Error: ADC clock frequency out of range\n';
+          10, Inf, 'Error: ADC clock frequency out of range\n'};
 for k = 1:rows(checks)
   fresh_board();
   [printed, message] = excite_acquire(experiment_inputs(checks{k, 1}, checks{k, 2}));
@@ -269,8 +274,9 @@ for k = 1:rows(checks)
   check_equal(journal_calls(), {'kx_init', 'kx_close'}, [what ': journal']);
 end
 
-%% An ADC clock that leaves no acquisition window: the set-up, then one line.
-for adc = {0, -75, Inf}
+%% An ADC clock too slow or too fast for the decimation leaves no acquisition
+%% window in nanoseconds: the set-up, then one line.
+for adc = {1e-300, 1e303}
   fresh_board();
   setenv('VELKORA_SIM_DECIMATION', '1500');
   [printed, message] = excite_acquire(experiment_inputs(10, adc{1}));

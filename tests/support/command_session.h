@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -19,16 +21,22 @@ protected:
     void SetUp() override
     {
         fresh_board_library();
-        journal_path_ = ::testing::TempDir() + "journal_" +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
-        std::remove(journal_path_.c_str());
+        // A journal of this test's own, never one another test process
+        // (another copy of the suite, say) writes at the same time.
+        std::string path = ::testing::TempDir() + "velkora_journal_XXXXXX";
+        const int file = mkstemp(path.data());
+        ASSERT_NE(file, -1) << "no temporary journal in " << ::testing::TempDir();
+        close(file);
+        journal_path_ = path;
         setenv("VELKORA_SIM_JOURNAL", journal_path_.c_str(), 1);
     }
 
     void TearDown() override
     {
         unsetenv("VELKORA_SIM_JOURNAL");
-        std::remove(journal_path_.c_str());
+        if (!journal_path_.empty()) {
+            std::remove(journal_path_.c_str());
+        }
     }
 
     static mexhost::Module command(const char *module_path)
@@ -56,7 +64,8 @@ protected:
         return names;
     }
 
-    void clear_journal() const { std::remove(journal_path_.c_str()); }
+    // Empties the journal but keeps the file, so that its name stays ours.
+    void clear_journal() const { std::ofstream(journal_path_, std::ios::trunc); }
 
 private:
     std::string journal_path_;
