@@ -25,6 +25,14 @@ std::string check_experiment(const mexhost::CallResult &result, const Calls &cal
         if (count(calls, "kx_start") != 0 || count(calls, "kx_inst_vorn_shape") != 0) {
             return "board programmed or started after a refusal";
         }
+        // Only the receiver's answer and the window it gives are known
+        // after the set-up; every other refusal leaves the board as it was.
+        const bool after_set_up =
+            result.printed.find("Error: receiver filter set-up failed\n") != std::string::npos ||
+            result.printed.find("Error: acquisition time out of range\n") != std::string::npos;
+        if (!after_set_up && calls != Calls{"kx_init", "kx_close"}) {
+            return "board touched before a parameter refusal";
+        }
         return "";
     }
     if (calls.size() < 2 || calls[calls.size() - 2] != "kx_start") {
