@@ -78,7 +78,7 @@ add_test(NAME octave_build_mex
         ${PROJECT_SOURCE_DIR} $<TARGET_FILE_DIR:velkora64>)
 set_tests_properties(octave_commands PROPERTIES TIMEOUT 120 LABELS octave)
 set_tests_properties(octave_build_mex PROPERTIES TIMEOUT 600 LABELS octave)
-foreach(case with-library without-library)
+foreach(case with-library without-library help-files-only)
     add_test(NAME octave_velkora_check_${case}
         COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_velkora_check.m
             ${PROJECT_SOURCE_DIR} ${OCTAVE_MODULE_DIR} ${case})

@@ -3,63 +3,77 @@ function ok = velkora_check()
 %   velkora_check
 %   ok = velkora_check
 %
-%   Reports, one line each: where each of the five commands is found on
-%   the path; whether BoardState and DriverTrace load and run (they read
-%   the board and switch the driver's debug mode off, and change nothing
-%   else); whether the board's driver library velkora64 was found; and the
-%   status word and scan count the board reports. ExciteAcquire, HaltBoard
-%   and FetchSamples are only located: the check never programs, starts or
+%   Reports, one line each: where the module of each of the five commands
+%   is found (its help file of the same name does not count); whether
+%   BoardState and DriverTrace load and run (they read the board and
+%   switch the driver's debug mode off, and change nothing else); whether
+%   the board's driver library velkora64 was found; and the status word
+%   and scan count the board reports. ExciteAcquire, HaltBoard and
+%   FetchSamples are only located: the check never programs, starts or
 %   stops the board.
 %
-%   ok is true when all five commands were found, both calls ran and the
-%   driver library was found.
+%   ok is true when all five modules were found, both calls ran and the
+%   driver library was found. A call is not made when its module was not
+%   found, or when another file of its name (a help file in another folder)
+%   comes first on the path; the driver library is then not blamed.
 %
 %   A command that cannot load its driver library fails with the host's
 %   message, which is shown: put velkora64.dll (on Linux libvelkora64.so)
 %   on the PATH or beside the modules.
+%
+%   Example, after adding the folder of the modules to the path:
+%     velkora_check
 
   names = {'ExciteAcquire', 'HaltBoard', 'BoardState', 'FetchSamples', 'DriverTrace'};
-  all_found = true;
+  found = false(1, numel(names));
   for k = 1:numel(names)
-    try
-      where = which(names{k});
-    catch
-      % Octave loads a module to tell where it is; one that cannot load
-      % its libraries is still found, and the calls below say why.
-      where = file_in_loadpath([names{k} '.' mexext]);
-    end
-    if isempty(where)
-      report(names{k}, 'NOT FOUND on the path (addpath the folder of the modules)');
-      all_found = false;
-    else
+    where = module_path(names{k});
+    found(k) = ~isempty(where);
+    if found(k)
       report(names{k}, ['found: ' where]);
+    else
+      report(names{k}, sprintf('module %s.%s NOT FOUND on the path (addpath the folder of the modules)', ...
+                               names{k}, mexext));
     end
   end
 
-  state_message = '';
-  try
-    [status, scans] = BoardState();
-    state_runs = true;
-  catch err
-    state_runs = false;
-    state_message = err.message;
+  % Only a module can tell whether the driver library loads: a help file of
+  % the same name would run in its place and say nothing of the library.
+  state_where = module_path('BoardState');
+  trace_where = module_path('DriverTrace');
+  state_reason = reason_not_to_call('BoardState', state_where);
+  trace_reason = reason_not_to_call('DriverTrace', trace_where);
+  state_error = '';
+  state_runs = false;
+  if isempty(state_reason)
+    try
+      [status, scans] = BoardState();
+      state_runs = true;
+    catch err
+      state_error = err.message;
+    end
   end
-  trace_message = '';
-  try
-    evalc('DriverTrace(0)');  % its confirmation line is no news here
-    trace_runs = true;
-  catch err
-    trace_runs = false;
-    trace_message = err.message;
+  trace_error = '';
+  trace_runs = false;
+  if isempty(trace_reason)
+    try
+      evalc('DriverTrace(0)');  % its confirmation line is no news here
+      trace_runs = true;
+    catch err
+      trace_error = err.message;
+    end
   end
-  report('BoardState', outcome(state_runs, state_message));
-  report('DriverTrace', outcome(trace_runs, trace_message));
+  report('BoardState', outcome(state_reason, state_runs, state_error));
+  report('DriverTrace', outcome(trace_reason, trace_runs, trace_error));
 
-  library_found = state_runs || trace_runs;
-  if library_found
+  if state_runs || trace_runs
     report('velkora64', 'found');
+  elseif isempty(state_reason)
+    report('velkora64', ['NOT FOUND or not loadable: ' state_error]);
+  elseif isempty(trace_reason)
+    report('velkora64', ['NOT FOUND or not loadable: ' trace_error]);
   else
-    report('velkora64', ['NOT FOUND or not loadable: ' state_message]);
+    report('velkora64', 'not checked: no module that loads it could be called');
   end
   if state_runs
     report('status word', sprintf('%d (0x%08X)', status, typecast(status, 'uint32')));
@@ -67,12 +81,47 @@ function ok = velkora_check()
   end
 
   if nargout > 0
-    ok = all_found && state_runs && trace_runs;  % both ran: the library was found
+    ok = all(found) && state_runs && trace_runs;  % both ran: the library was found
   end
 end
 
-function text = outcome(runs, message)
-  if runs
+% The command's module, not its help file: the host looks in the current
+% folder first, then along the path in order.
+function where = module_path(name)
+  where = '';
+  folders = [{pwd}, strsplit(path, pathsep)];
+  for k = 1:numel(folders)
+    candidate = fullfile(folders{k}, [name '.' mexext]);
+    if exist(candidate, 'file')
+      where = candidate;
+      return;
+    end
+  end
+end
+
+% Why a call would not reach the command's module: none was found, or
+% another file of its name comes first on the path; empty when it would.
+function reason = reason_not_to_call(name, module)
+  reason = '';
+  if isempty(module)
+    reason = 'its module was not found';
+    return;
+  end
+  try
+    called = which(name);
+  catch
+    called = module;  % Octave loads a module to tell where it is: it is the one
+  end
+  % Windows' file names ignore case; the path may spell a folder otherwise.
+  if ~(strcmp(called, module) || (ispc && strcmpi(called, module)))
+    reason = [called ' comes before its module on the path'];
+  end
+end
+
+function text = outcome(reason, runs, message)
+  if ~isempty(reason)
+    text = ['not run: ' reason];
+  elseif runs
     text = 'loads and runs';
   else
     text = ['does NOT load or run: ' message];

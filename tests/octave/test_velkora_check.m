@@ -1,10 +1,11 @@
 % velkora_check.m as a user runs it after installing: with the board
 % library beside the modules it finds everything and reads the board
 % without programming it; with the library missing it says so with
-% Octave's own message. One Octave process per case, as a library once
-% loaded would satisfy the second.
+% Octave's own message; with the help files alone it finds no module and
+% blames no library. One Octave process per case, as a library once loaded
+% would satisfy the next.
 %
-%   octave-cli test_velkora_check.m <source root> <module folder> with-library|without-library
+%   octave-cli test_velkora_check.m <source root> <module folder> with-library|without-library|help-files-only
 1;
 
 function require(condition, what, text)
@@ -17,16 +18,23 @@ arguments = argv();
 root = arguments{1};
 module_dir = arguments{2};
 with_library = strcmp(arguments{3}, 'with-library');
+help_files_only = strcmp(arguments{3}, 'help-files-only');
 addpath(fullfile(root, 'matlab'));
 
 names = {'ExciteAcquire', 'HaltBoard', 'BoardState', 'FetchSamples', 'DriverTrace'};
 if ~with_library
-  % The modules alone, in a folder of their own.
+  % The modules alone, or their help files alone, in a folder of their own
+  % (with velkora_check.m among the help files, as it ships).
   folder = tempname();
   mkdir(folder);
   for k = 1:numel(names)
-    copyfile(fullfile(module_dir, [names{k} '.mex']), folder);
+    if help_files_only
+      copyfile(fullfile(root, 'matlab', [names{k} '.m']), folder);
+    else
+      copyfile(fullfile(module_dir, [names{k} '.mex']), folder);
+    end
   end
+  copyfile(fullfile(root, 'matlab', 'velkora_check.m'), folder);
   module_dir = folder;
 end
 addpath(module_dir);
@@ -39,11 +47,25 @@ ok = true;
 text = evalc('ok = velkora_check();');
 lines = strsplit(text(1:end - 1), "\n");
 for k = 1:numel(names)
-  expected = sprintf('  %-14s found: %s', names{k}, fullfile(module_dir, [names{k} '.mex']));
+  if help_files_only
+    expected = sprintf('  %-14s module %s.mex NOT FOUND on the path (addpath the folder of the modules)', ...
+                       names{k}, names{k});
+  else
+    expected = sprintf('  %-14s found: %s', names{k}, fullfile(module_dir, [names{k} '.mex']));
+  end
   require(strcmp(lines{k}, expected), ['line of ' names{k}], text);
 end
 
-if with_library
+if help_files_only
+  require(~ok, 'velkora_check reported success without the modules', text);
+  require(isequal(lines(6:end), {'  BoardState     not run: its module was not found', ...
+                                 '  DriverTrace    not run: its module was not found', ...
+                                 '  velkora64      not checked: no module that loads it could be called'}), ...
+          'the calls and the library line without the modules', text);
+  require(~exist(journal, 'file'), 'a driver call was made', text);
+  confirm_recursive_rmdir(false);
+  rmdir(module_dir, 's');
+elseif with_library
   require(ok, 'velkora_check did not report success', text);
   require(isequal(lines(6:end), {'  BoardState     loads and runs', ...
                                  '  DriverTrace    loads and runs', ...
