@@ -34,7 +34,7 @@ function build_mex(library_folder, output_folder)
 %   the modules too; build_mex copies them.
 
   if nargin < 1
-    error('build_mex: give the folder that holds the velkora64 library');
+    error('velkora:badArgument', 'build_mex: give the folder that holds the velkora64 library');
   end
   if nargin < 2
     output_folder = pwd;
@@ -107,30 +107,30 @@ end
 function [options, cleanup] = matlab_link_options(library_folder, root)
   cleanup = [];
   if verLessThan('matlab', '9.4')
-    error('build_mex: MATLAB R2018a or later is needed (mex -R2017b)');
+    error('velkora:matlabTooOld', 'build_mex: MATLAB R2018a or later is needed (mex -R2017b)');
   end
   compiler = mex.getCompilerConfigurations('C++', 'Selected');
   if isempty(compiler)
-    error('build_mex: no C++ compiler is selected; choose one with "mex -setup C++"');
+    error('velkora:noCompiler', 'build_mex: no C++ compiler is selected; choose one with "mex -setup C++"');
   end
   if isempty(strfind(lower([compiler.ShortName ' ' compiler.Name]), 'mingw'))
-    options = {['-L' library_folder], '-lvelkora64'};
+    options = {link_folder_option(library_folder), '-lvelkora64'};
     return;
   end
   % MinGW: an import library of its own, made by its dlltool.
   dlltool = fullfile(compiler.Location, 'bin', 'dlltool.exe');
   if ~exist(dlltool, 'file')
-    error('build_mex: MinGW''s dlltool was not found at %s', dlltool);
+    error('velkora:noDlltool', 'build_mex: MinGW''s dlltool was not found at %s', dlltool);
   end
   link_folder = tempname();
   mkdir(link_folder);
   cleanup = onCleanup(@() rmdir(link_folder, 's'));
   import_library = fullfile(link_folder, 'libvelkora64.dll.a');
-  command = sprintf('"%s" --input-def "%s" --dllname velkora64.dll --output-lib "%s"', ...
-                    dlltool, fullfile(root, 'driver', 'velkora64.def'), import_library);
-  [status, output] = system(command);
+  [status, output] = system(dlltool_command(dlltool, fullfile(root, 'driver', 'velkora64.def'), ...
+                                            import_library));
   if status ~= 0
-    error('build_mex: dlltool could not make the import library of velkora64:\n%s', output);
+    error('velkora:dlltoolFailed', ...
+          'build_mex: dlltool could not make the import library of velkora64:\n%s', output);
   end
-  options = {['-L' link_folder], '-lvelkora64'};
+  options = {link_folder_option(link_folder), '-lvelkora64'};
 end

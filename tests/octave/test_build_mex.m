@@ -25,6 +25,14 @@ for k = 1:numel(names)
           [names{k} ' is not loaded from the folder build_mex filled']);
   require(exist(fullfile(output_folder, [names{k} '.m']), 'file') == 2, ['no help file for ' names{k}]);
 end
+% Every MATLAB file that ships goes beside the modules; build_mex itself and
+% its private functions do not.
+shipped = dir(fullfile(root, 'matlab', '*.m'));
+for k = 1:numel(shipped)
+  copied = exist(fullfile(output_folder, shipped(k).name), 'file') == 2;
+  require(copied == ~strcmp(shipped(k).name, 'build_mex.m'), ['copied or not: ' shipped(k).name]);
+end
+require(~exist(fullfile(output_folder, 'private'), 'dir'), 'private functions copied');
 
 setenv('VELKORA_SIM_DATA', 'pattern');
 setenv('VELKORA_SIM_STATUS', '2');
