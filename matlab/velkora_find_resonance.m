@@ -1,0 +1,72 @@
+function r = velkora_find_resonance(p, varargin)
+%VELKORA_FIND_RESONANCE Measure once and find the strongest line's offset from SF.
+%   r = velkora_find_resonance(p)
+%   r = velkora_find_resonance(p, 'Quiet', true)
+%   r = velkora_find_resonance()
+%
+%   Runs one measurement (velkora_measure, with the same p and options) and
+%   locates the strongest line of its spectrum between the frequency bins:
+%   a decaying line fits three to five bins around its peak exactly, so a
+%   single line at ordinary noise is placed within a tenth of a bin
+%   (sw_khz*1000/num_points Hz). Keep the line inside the central 80 % of
+%   the spectral width, where the receiver passes it at full height.
+%
+%   Fields of r:
+%     offset_hz    the line's frequency minus SF, Hz
+%     SF           the transmit frequency that puts the line on resonance,
+%                  MHz: p.SF + offset_hz/1e6
+%     measurement  the measurement (see velkora_measure)
+%
+%   Options: as velkora_measure ('Quiet', 'Timeout', 'Wait'); unless
+%   'Quiet', the line found is printed after the report.
+%
+%   Example: put the line on resonance, then measure there.
+%     r = velkora_find_resonance(struct('SF', 21.3));
+%     m = velkora_measure(struct('SF', r.SF));
+%
+%   See also velkora_measure, velkora_nutation, velkora_plot.
+
+  if nargin < 1
+    p = [];
+  end
+  m = velkora_measure(p, varargin{:});
+  offset_hz = strongest_line_offset(m.spectrum, m.f_hz, 1000 * m.sw_khz);
+
+  r = struct();
+  r.offset_hz = offset_hz;
+  r.SF = m.params.SF + offset_hz / 1e6;
+  r.measurement = m;
+  if ~quiet_wanted(varargin)
+    fprintf('strongest line %+.2f Hz from SF: SF = %.8f MHz puts it on resonance\n', ...
+            offset_hz, r.SF);
+  end
+end
+
+function offset_hz = strongest_line_offset(spectrum, f_hz, sw_hz)
+  [~, peak] = max(abs(spectrum));
+  offset_hz = f_hz(peak);
+  near = (max(1, peak - 2):min(numel(spectrum), peak + 2))';
+  if numel(near) < 3
+    return;
+  end
+  % A line a*z^k sums, at the bin of offset f, to X = c/(1 - z*w) with
+  % w = exp(-2i*pi*f/sw_hz), whatever its phase, decay or truncation:
+  % X - z*(X.*w) = c is linear in c and z, and z's angle is its frequency.
+  X = spectrum(near);
+  w = exp(-2i * pi * f_hz(near) / sw_hz);
+  solution = [ones(size(X)), X .* w] \ X;
+  fitted_hz = angle(solution(2)) * sw_hz / (2 * pi);
+  % Noise alone, or a shape far from a line, can throw the fit off its bin.
+  if abs(fitted_hz - offset_hz) <= sw_hz / numel(spectrum)
+    offset_hz = fitted_hz;
+  end
+end
+
+function quiet = quiet_wanted(args)
+  quiet = false;
+  for k = 1:2:numel(args) - 1
+    if ischar(args{k}) && strcmpi(args{k}, 'Quiet')
+      quiet = logical(args{k + 1});
+    end
+  end
+end
