@@ -47,7 +47,11 @@ function quiet = quiet_wanted(args)
   quiet = false;
   for k = 1:2:numel(args) - 1
     if ischar(args{k}) && strcmpi(args{k}, 'Quiet')
-      quiet = logical(args{k + 1});
+      value = args{k + 1};
+      if ~((isnumeric(value) || islogical(value)) && isscalar(value) && isreal(value))
+        error('velkora:badParameter', 'option Quiet must be true or false');
+      end
+      quiet = value ~= 0;
     end
   end
 end

@@ -49,11 +49,14 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
   if isequal(p, [])
     p = struct();
   end
+  if ~(isstruct(p) && isscalar(p))
+    error('velkora:badParameter', 'p must be a struct of ExciteAcquire''s inputs by name');
+  end
   if ~(isnumeric(pulse_times_us) && isreal(pulse_times_us) && isvector(pulse_times_us) && ...
        numel(unique(pulse_times_us)) >= 3 && all(isfinite(pulse_times_us)) && all(pulse_times_us > 0))
     error('velkora:badParameter', 'the pulse times must be three or more different positive numbers (us)');
   end
-  if isstruct(p) && isfield(p, 'shape') && ~strcmpi(p.shape, 'hard')
+  if isfield(p, 'shape') && ~strcmpi(p.shape, 'hard')
     error('velkora:badParameter', 'a nutation series uses the hard pulse: p.shape must be ''hard''');
   end
   quiet = quiet_wanted(varargin);
@@ -127,10 +130,15 @@ function [r, amplitude] = residual(pulse90, t, s)
 end
 
 function quiet = quiet_wanted(args)
+  % The runs of a series are quiet; the series itself prints unless asked not to.
   quiet = false;
   for k = 1:2:numel(args) - 1
     if ischar(args{k}) && strcmpi(args{k}, 'Quiet')
-      quiet = logical(args{k + 1});
+      value = args{k + 1};
+      if ~((isnumeric(value) || islogical(value)) && isscalar(value) && isreal(value))
+        error('velkora:badParameter', 'option Quiet must be true or false');
+      end
+      quiet = value ~= 0;
     end
   end
 end

@@ -48,12 +48,15 @@ function r = velkora_t1(p, delays_s, varargin)
   if isequal(p, [])
     p = struct();
   end
+  if ~(isstruct(p) && isscalar(p))
+    error('velkora:badParameter', 'p must be a struct of ExciteAcquire''s inputs by name');
+  end
   if ~(isnumeric(delays_s) && isreal(delays_s) && isvector(delays_s) && ...
        all(isfinite(delays_s)) && all(delays_s >= 0))
     error('velkora:badParameter', 'the repetition delays must be finite numbers of seconds, 0 or more');
   end
   num_scans = 8;
-  if isstruct(p) && isfield(p, 'num_scans') && isnumeric(p.num_scans) && isscalar(p.num_scans)
+  if isfield(p, 'num_scans') && isnumeric(p.num_scans) && isscalar(p.num_scans)
     num_scans = fix(double(p.num_scans));
   end
   if ~(num_scans >= 2)
@@ -109,10 +112,15 @@ function T1 = fit_recovery(t, recovered)
 end
 
 function quiet = quiet_wanted(args)
+  % The runs of a series are quiet; the series itself prints unless asked not to.
   quiet = false;
   for k = 1:2:numel(args) - 1
     if ischar(args{k}) && strcmpi(args{k}, 'Quiet')
-      quiet = logical(args{k + 1});
+      value = args{k + 1};
+      if ~((isnumeric(value) || islogical(value)) && isscalar(value) && isreal(value))
+        error('velkora:badParameter', 'option Quiet must be true or false');
+      end
+      quiet = value ~= 0;
     end
   end
 end

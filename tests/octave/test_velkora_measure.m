@@ -173,6 +173,24 @@ check(numel(started) == 1 && numel(stopped) == 1 && stopped > started && ...
 [status, scans] = BoardState;
 check(status == 1 && scans < 8, 'after the time-out: status %d, %d scans', status, scans);
 
+%% Anything that ends the wait, as Ctrl-C does, stops the board: here a
+%% BoardState that fails, found ahead of the module.
+simulate();
+shadow = tempname();
+mkdir(shadow);
+fid = fopen(fullfile(shadow, 'BoardState.m'), 'w');
+fprintf(fid, 'function [status, scans] = BoardState()\n  error(''test:interrupt'', ''interrupted'');\nend\n');
+fclose(fid);
+addpath(shadow);
+[~, identifier] = try_measure(struct(), 'Quiet', true);
+rmpath(shadow);
+confirm_recursive_rmdir(false);
+rmdir(shadow, 's');
+calls = journal_calls();
+check(strcmp(identifier, 'test:interrupt') && strcmp(calls{end - 1}, 'kx_stop') && ...
+      ~any(strcmp(calls, 'kx_get_data')), 'an interrupted wait: %s, journal %s', identifier, ...
+      strjoin(calls, ' '));
+
 %% A board that stops before the last scan: velkora:stopped, not a wait.
 simulate('STATUS', '1', 'SCAN_COUNT', '3');
 [~, identifier, message] = try_measure(struct(), 'Quiet', true);
