@@ -7,8 +7,9 @@ function r = velkora_t1(p, delays_s, varargin)
 %   p.num_scans at least 2. One reference run of a single scan, then one
 %   run of num_scans scans per repetition delay. The first scan of a run
 %   starts from equilibrium; every later one from what the gap since the
-%   pulse before let recover. With S1 the reference's signal and SN a
-%   run's sum, the recovered fraction is
+%   pulse before let recover. With S1 and SN the spectrum's value at the
+%   reference's strongest line, in the reference and in a run of the
+%   series, the recovered fraction is
 %     (SN/S1 - 1)/(num_scans - 1) = 1 - exp(-Trec/T1)
 %   where Trec, from the end of one pulse to the next, is
 %   trans_time + acquisition time + repetition delay. A least-squares fit
