@@ -52,7 +52,7 @@ lines = {'21.305', 50, 5000;
          '21.2876544', 50, -12345.6;
          '21.3180004', 50, 18000.4;
          '21.2979:1:3000', 10, -2100;             % undecayed at the window's end
-         '21.3052:1:20,21.3041:0.4:20', 50, 5200}; % a weaker line beside it
+         '21.30512:1:6,21.30431:0.45:5', 50, 5120}; % a broad weaker line 810 Hz away
 for k = 1:rows(lines)
   simulate('RESONANCE_MHZ', lines{k, 1});
   r = velkora_find_resonance(struct('SW', lines{k, 2}), 'Quiet', true);
