@@ -50,10 +50,12 @@ octave: build
 	@test -d $(BUILD)/octave || { echo "Octave's mkoctfile was not found" >&2; exit 1; }
 	rm -rf dist/octave && mkdir -p dist && cp -r $(BUILD)/octave dist/octave
 
-# The main job: a measurement on the simulated board, run in Octave.
+# The main job, in Octave on the simulated board: a measurement, then a
+# calibration (resonance, 90 degree pulse, T1).
 demo: octave
 	@scripts/need-packages $(DEMO_PACKAGES)
 	$(OCTAVE_RUN) examples/measurement.m $(BUILD)/demo
+	$(OCTAVE_RUN) examples/calibration.m $(BUILD)/demo
 
 # The five .mexw64 modules for MATLAB on Windows, with their help files, in
 # dist/win64: only what a MATLAB user copies. The stand-ins to run them

@@ -87,3 +87,15 @@ endforeach()
 add_test(NAME octave_bad_calls
     COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_bad_calls.m ${OCTAVE_MODULE_DIR})
 set_tests_properties(octave_bad_calls PROPERTIES TIMEOUT 300 LABELS octave)
+
+# The MATLAB functions over the five commands, on the simulated board, and
+# every .m file of matlab/ read as MATLAB reads it.
+foreach(name velkora_measure velkora_calibration)
+    add_test(NAME octave_${name}
+        COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_${name}.m ${OCTAVE_MODULE_DIR})
+    set_tests_properties(octave_${name} PROPERTIES TIMEOUT 300 LABELS octave)
+endforeach()
+add_test(NAME octave_matlab_files
+    COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_matlab_files.m
+        ${PROJECT_SOURCE_DIR}/matlab)
+set_tests_properties(octave_matlab_files PROPERTIES TIMEOUT 120 LABELS octave)

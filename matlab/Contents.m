@@ -9,3 +9,11 @@
 %
 %   A measurement: ExciteAcquire starts it, BoardState follows it until the
 %   scan count reaches the number of scans, FetchSamples reads the data.
+%
+% Measurements in a few lines, over the five commands:
+%   velkora_measure        - run one experiment to its end: FID, spectrum, axes, exact width
+%   velkora_find_resonance - the strongest line's offset from SF, and the SF that centres it
+%   velkora_nutation       - signal against pulse time, and the fitted 90 degree pulse
+%   velkora_t1             - T1 by saturation recovery with the one-pulse experiment
+%   velkora_noise          - the receiver's noise, from a run at amplitude 0
+%   velkora_plot           - draw a measurement, or write it to a PNG file

@@ -1,0 +1,224 @@
+% velkora_measure on the simulated board: what it returns, the exact
+% spectral width, its errors and the board it leaves behind (the journal),
+% saturation. The sample and the board's speed are set through the
+% VELKORA_SIM_ variables; expected values are worked out by hand.
+%
+%   octave-cli test_velkora_measure.m <module folder>
+1;
+
+function fail(varargin)
+  global FAILURES
+  FAILURES{end + 1} = sprintf(varargin{:});
+end
+
+function check(condition, varargin)
+  if ~condition
+    fail(varargin{:});
+  end
+end
+
+% A fresh simulated sample: the default one unless set here.
+function simulate(varargin)
+  for name = {'RESONANCE_MHZ', 'T1_MS', 'T2_MS', 'B1_90_US', 'SIGNAL', 'NOISE', 'STATUS', ...
+              'SCAN_COUNT', 'DATA', 'DECIMATION'}
+    unsetenv(['VELKORA_SIM_' name{1}]);
+  end
+  setenv('VELKORA_SIM_SPEEDUP', '1e6');
+  setenv('VELKORA_SIM_SEED', '1234');
+  for k = 1:2:numel(varargin)
+    setenv(['VELKORA_SIM_' varargin{k}], varargin{k + 1});
+  end
+  journal = getenv('VELKORA_SIM_JOURNAL');
+  if exist(journal, 'file')
+    delete(journal);
+  end
+end
+
+function calls = journal_calls()
+  calls = {};
+  journal = getenv('VELKORA_SIM_JOURNAL');
+  if exist(journal, 'file')
+    text = fileread(journal);
+    calls = cellfun(@strtok, strsplit(text(1:end - 1), "\n"), 'UniformOutput', false);
+  end
+end
+
+% Runs velkora_measure and returns its error identifier and message
+% instead of raising it.
+function [m, identifier, message, printed] = try_measure(varargin)
+  m = [];
+  identifier = '';
+  message = '';
+  printed = '';
+  try
+    printed = evalc('m = velkora_measure(varargin{:});');
+  catch err
+    identifier = err.identifier;
+    message = err.message;
+  end
+end
+
+global FAILURES
+FAILURES = {};
+arguments = argv();
+addpath(arguments{1});
+setenv('VELKORA_SIM_JOURNAL', [tempname() '.txt']);
+
+%% The usual experiment by default: every field, the data as the board holds it.
+simulate();
+[m, identifier, message, printed] = try_measure();
+check(isempty(identifier), 'default run: %s %s', identifier, message);
+check(isequal(fieldnames(m)', {'params', 'report', 'sw_khz', 'acq_time_ms', 'status', 'scans', ...
+      't', 'fid', 'f_hz', 'spectrum', 'saturated'}), 'fields: %s', strjoin(fieldnames(m)', ' '));
+check(isequal(m.params, struct('num_points', 16384, 'SF', 21.3, 'SW', 50, 'pulse_time', 10, ...
+      'trans_time', 20, 'repetition_delay', 0.1, 'num_scans', 8, 'tx_phase', 0, ...
+      'bypass_fir', 0, 'adc_freq', 75, 'amplitude', 1, 'shape', 'hard')), 'default params');
+check(m.sw_khz == 50 && abs(m.acq_time_ms - 327.68) < 1e-9, 'width %.17g, time %.17g', ...
+      m.sw_khz, m.acq_time_ms);
+check(m.status == 1 && m.scans == 8 && isa(m.scans, 'double'), 'status %g, scans %g', ...
+      m.status, m.scans);
+check(~m.saturated, 'default run saturated');
+[first, second] = FetchSamples;
+check(isequal(m.fid, double(first) + 1i * double(second)), 'fid is not first + i*second');
+check(isequal(size(m.t), [16384 1]) && m.t(1) == 0 && abs(m.t(16384) - 16383 / 50000) < 1e-15, ...
+      'time axis');
+check(isequal(size(m.f_hz), [16384 1]) && m.f_hz(1) == -25000 && m.f_hz(8193) == 0 && ...
+      abs(m.f_hz(16384) - (25000 - 50000 / 16384)) < 1e-9, 'frequency axis');
+check(isequal(m.spectrum, fftshift(fft(m.fid))), 'spectrum');
+[~, peak] = max(abs(m.spectrum));
+check(abs(m.f_hz(peak) - 5000) < 50000 / 16384, 'the default line at %g Hz, not 5 kHz', m.f_hz(peak));
+check(strncmp(m.report, "num_points  16384\nSF=", 20) && ...
+      ~isempty(strfind(m.report, 'Acquisition time is 327.680000 ms')), 'report: %s', m.report);
+check(strncmp(printed, m.report, numel(m.report)) && ...
+      ~isempty(regexp(printed, '\nscan 8 of 8\n$', 'once')), 'printed: %s', printed);
+calls = journal_calls();
+check(~any(strcmp(calls, 'kx_stop')) && strcmp(calls{end - 1}, 'kx_get_data'), ...
+      'a finished run is fetched and left alone: %s', strjoin(calls, ' '));
+
+%% Partial parameters, options in any case, and nothing printed when quiet.
+simulate();
+[m, identifier, message, printed] = try_measure(struct('num_points', 1000.7, 'num_scans', 2), ...
+                                                'qUIET', true, 'timeout', 30, 'WAIT', 0.01);
+check(isempty(identifier), 'quiet run: %s', message);
+check(isempty(printed), 'a quiet run printed: %s', printed);
+check(m.params.num_points == 1000 && m.params.num_scans == 2 && m.params.SW == 50 && ...
+      numel(m.fid) == 1000 && m.scans == 2, 'partial parameters');
+
+%% The exact width, from the decimation the board chose: nearest whole
+%% number to the ADC clock over the width asked for, within 4 to 65535.
+widths = {7000, 75, 11;      % 75 MHz / 7 MHz = 10.71
+          33, 75, 2273;      % 75 MHz / 33 kHz = 2272.7
+          0.5, 75, 65535;    % 150000, beyond the largest
+          33, 80, 2424};     % 80 MHz / 33 kHz = 2424.2
+for k = 1:rows(widths)
+  [SW, adc, decimation] = widths{k, :};
+  simulate();
+  m = velkora_measure(struct('SW', SW, 'adc_freq', adc, 'num_points', 1024, 'num_scans', 1), ...
+                      'Quiet', true);
+  expected_khz = adc * 1000 / decimation;
+  check(abs(m.sw_khz / expected_khz - 1) < 1e-14, 'SW %g at %g MHz: %.17g kHz, expected %.17g', ...
+        SW, adc, m.sw_khz, expected_khz);
+  check(abs(m.acq_time_ms / (1024 / expected_khz) - 1) < 1e-14, 'SW %g: acquisition %.17g ms', ...
+        SW, m.acq_time_ms);
+  check(abs(m.t(2) * expected_khz * 1000 - 1) < 1e-14 && ...
+        abs((m.f_hz(2) - m.f_hz(1)) * 1024 / (expected_khz * 1000) - 1) < 1e-12, ...
+        'SW %g: axes', SW);
+end
+
+%% Wrong inputs: an error that names the fault, and the board untouched.
+bad = {{struct('num_scan', 4)}, 'num_scan';
+       {struct('sf', 21.3)}, 'did you mean SF';
+       {struct('SF', '21.3')}, 'p.SF must be';
+       {struct('num_scans', NaN)}, 'p.num_scans must be';
+       {struct('amplitude', 0.5i)}, 'p.amplitude must be';
+       {struct('shape', {{'hard'}})}, 'p.shape must be';
+       {42}, 'p must be a struct';
+       {struct(), 'Quite', true}, 'unknown option ''Quite''';
+       {struct(), 'Quiet'}, 'name-value pairs';
+       {struct(), 'Timeout', 0}, 'Timeout';
+       {struct(), 'Wait', -1}, 'Wait'};
+simulate();
+for k = 1:rows(bad)
+  [~, identifier, message] = try_measure(bad{k, 1}{:});
+  check(strcmp(identifier, 'velkora:badParameter') && ~isempty(strfind(message, bad{k, 2})), ...
+        'bad input %d: %s "%s"', k, identifier, message);
+end
+check(isempty(journal_calls()), 'wrong inputs reached the board: %s', strjoin(journal_calls(), ' '));
+
+%% Refused by ExciteAcquire: its text as the error, nothing started or fetched.
+refused = {struct('num_points', 20000), 'Maximum number of points is 16384';
+           struct('pulse_time', 0.01), 'pulse time is too small to work with board';
+           struct('shape', 'HARD'), 'Shape must be specified as being ''hard'' or ''sinc'''};
+for k = 1:rows(refused)
+  simulate();
+  [~, identifier, message] = try_measure(refused{k, 1});
+  check(strcmp(identifier, 'velkora:rejected') && ~isempty(strfind(message, refused{k, 2})), ...
+        'refused %d: %s "%s"', k, identifier, message);
+  calls = journal_calls();
+  check(~any(ismember(calls, {'kx_start', 'kx_get_data', 'kx_read_status'})), ...
+        'refused %d reached: %s', k, strjoin(calls, ' '));
+end
+
+%% A board too slow for the time-out: stopped, then velkora:timeout.
+% At half real speed 8 scans of 0.43 s take 7 s; the time-out is 0.1 s
+% of the board's time.
+simulate('SPEEDUP', '0.5');
+[~, identifier, message] = try_measure(struct(), 'Timeout', 0.1, 'Quiet', true);
+check(strcmp(identifier, 'velkora:timeout'), 'slow board: %s "%s"', identifier, message);
+calls = journal_calls();
+started = find(strcmp(calls, 'kx_start'));
+stopped = find(strcmp(calls, 'kx_stop'));
+check(numel(started) == 1 && numel(stopped) == 1 && stopped > started && ...
+      ~any(strcmp(calls, 'kx_get_data')), 'time-out journal: %s', strjoin(calls, ' '));
+[status, scans] = BoardState;
+check(status == 1 && scans < 8, 'after the time-out: status %d, %d scans', status, scans);
+
+%% Anything that ends the wait, as Ctrl-C does, stops the board: here a
+%% BoardState that fails, found ahead of the module.
+simulate();
+shadow = tempname();
+mkdir(shadow);
+fid = fopen(fullfile(shadow, 'BoardState.m'), 'w');
+fprintf(fid, 'function [status, scans] = BoardState()\n  error(''test:interrupt'', ''interrupted'');\nend\n');
+fclose(fid);
+addpath(shadow);
+[~, identifier] = try_measure(struct(), 'Quiet', true);
+rmpath(shadow);
+confirm_recursive_rmdir(false);
+rmdir(shadow, 's');
+calls = journal_calls();
+check(strcmp(identifier, 'test:interrupt') && strcmp(calls{end - 1}, 'kx_stop') && ...
+      ~any(strcmp(calls, 'kx_get_data')), 'an interrupted wait: %s, journal %s', identifier, ...
+      strjoin(calls, ' '));
+
+%% A board that stops before the last scan: velkora:stopped, not a wait.
+simulate('STATUS', '1', 'SCAN_COUNT', '3');
+[~, identifier, message] = try_measure(struct(), 'Quiet', true);
+check(strcmp(identifier, 'velkora:stopped') && ~isempty(strfind(message, '3 of 8')), ...
+      'stopped board: %s "%s"', identifier, message);
+
+%% Saturation: a sample at an int32 limit, of either sign, says so.
+for signal = {'3e9', '-3e9'}
+  simulate('SIGNAL', signal{1});
+  lastwarn('');
+  m = velkora_measure(struct('num_points', 1024, 'num_scans', 1), 'Quiet', true);
+  [text, identifier] = lastwarn();
+  check(m.saturated && strcmp(identifier, 'velkora:saturated') && ...
+        ~isempty(strfind(text, 'fewer scans or less amplitude')), ...
+        'signal %s: saturated %d, warning %s "%s"', signal{1}, m.saturated, identifier, text);
+end
+simulate('SIGNAL', '2.1e9');
+lastwarn('');
+m = velkora_measure(struct('num_points', 1024, 'num_scans', 1), 'Quiet', true);
+[~, identifier] = lastwarn();
+check(~m.saturated && isempty(identifier) && max(abs(real(m.fid))) > 2e9, ...
+      'a signal just inside the limits: saturated %d, warning %s', m.saturated, identifier);
+
+delete(getenv('VELKORA_SIM_JOURNAL'));
+if isempty(FAILURES)
+  printf('all velkora_measure checks passed\n');
+else
+  printf('%s\n', FAILURES{:});
+  printf('%d velkora_measure checks failed\n', numel(FAILURES));
+  exit(1);
+end
