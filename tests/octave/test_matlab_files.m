@@ -168,9 +168,14 @@ if ~isempty(problems)
 end
 delete(file);
 
-%% Every file of the MATLAB folder.
+%% Every file of the MATLAB folder, and build_mex's private functions,
+%% which run in MATLAB too but are not listed in Contents.m.
 arguments = argv();
 folder = arguments{1};
+private_listing = dir(fullfile(folder, 'private', '*.m'));
+for k = 1:numel(private_listing)
+  failures = [failures, matlab_problems(fullfile(folder, 'private', private_listing(k).name))];
+end
 listing = dir(fullfile(folder, '*.m'));
 files = sort({listing.name});
 contents = fileread(fullfile(folder, 'Contents.m'));
