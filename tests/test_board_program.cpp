@@ -232,7 +232,8 @@ TEST(BoardNoise, OwnSineCosineAndExponentialAgreeWithTheLibrary)
 // The two forms of each fast loop of a fetch must give the same bits.
 bool same_bits(const std::vector<double> &a, const std::vector<double> &b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
 }
 
 class FetchLoops : public ::testing::Test {

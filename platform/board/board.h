@@ -33,7 +33,7 @@ struct Run {
     std::vector<LineResponse> lines;  // from the above, once all are set
     std::vector<Magnetisation> start;  // each line's at kx_start
     std::int32_t num_points = 0;
-    std::uint64_t noise_seed = 0;
+    std::uint64_t noise_key = 0;  // the run's own: from the seed and its number, or the clock
 };
 
 // The sample's magnetisation when the last run ended, line by line, and

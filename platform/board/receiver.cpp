@@ -107,7 +107,7 @@ void acquired_data(std::int32_t count, std::int32_t *first, std::int32_t *second
     // The noise of n windows is one draw of n times the variance of one; a
     // sum gets its own draw, the same however often it is read.
     const double spread = run.sample.noise_counts * std::sqrt(static_cast<double>(windows));
-    NormalStream noise(mix_keys(run.noise_seed, static_cast<std::uint64_t>(windows)));
+    NormalStream noise(mix_keys(run.noise_key, static_cast<std::uint64_t>(windows)));
 
     // Block by block, so that the sums stay in the cache.
     for (std::size_t start = 0; start < points; start += LineSynthesis::BLOCK) {

@@ -24,7 +24,7 @@ double first_or_zero(std::int32_t bank)
 // Every run draws noise of its own: from VELKORA_SIM_SEED and the run's
 // number since the library was loaded, so that a process repeats its
 // sequence of runs; else from the clock.
-std::uint64_t noise_key()
+std::uint64_t new_noise_key()
 {
     const Board &b = board();
     if (b.env_seed) {
@@ -59,7 +59,7 @@ bool start_run()
     const double clock_mhz = b.core_clock_mhz > 0.0 ? b.core_clock_mhz : DEFAULT_CORE_CLOCK_MHZ;
     run.sample_rate_hz = b.decimation > 0 ? clock_mhz * 1000000.0 / b.decimation : 0.0;
     run.num_points = b.num_points > 0 ? b.num_points : 0;
-    run.noise_seed = noise_key();
+    run.noise_key = new_noise_key();
     prepare_line_responses(run);
     run.start = starting_magnetisation(run);
     b.run = run;
