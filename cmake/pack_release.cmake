@@ -1,9 +1,10 @@
 # Writes the release zips (see release.cmake). Run with cmake -P and
 # RELEASE_DIR, STAGING_DIR, VERSION, SIM_LIBRARY and SIM_README set.
 # Zipped by CMake itself: nothing to install for it.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_text.cmake)
 
 # pack(<name> <file> <name in zip> ...): RELEASE_DIR/<name>.zip holding
-# <name>/<name in zip> for each pair.
+# <name>/<name in zip> for each pair; README.txt with Windows line ends.
 function(pack name)
     set(folder ${STAGING_DIR}/${name})
     file(REMOVE_RECURSE ${folder})
@@ -11,7 +12,11 @@ function(pack name)
     set(pairs ${ARGN})
     while(pairs)
         list(POP_FRONT pairs source target)
-        configure_file(${source} ${folder}/${target} COPYONLY)
+        if(target STREQUAL "README.txt")
+            write_windows_text(${source} ${folder}/${target})
+        else()
+            configure_file(${source} ${folder}/${target} COPYONLY)
+        endif()
     endwhile()
     set(zip ${RELEASE_DIR}/${name}.zip)
     file(REMOVE ${zip})
@@ -27,9 +32,16 @@ file(GLOB deliverables RELATIVE ${RELEASE_DIR}/win64 ${RELEASE_DIR}/win64/*)
 if(NOT deliverables)
     message(FATAL_ERROR "${RELEASE_DIR}/win64 is empty: run make windows first")
 endif()
+# The commands zip: dist/win64 as it is. The simulated board's: the same
+# files, its own README.txt, and the simulated velkora64.dll beside the
+# modules, where Windows looks first for the libraries a module imports.
 set(pairs)
+set(sim_pairs)
 foreach(file IN LISTS deliverables)
     list(APPEND pairs ${RELEASE_DIR}/win64/${file} ${file})
+    if(NOT file STREQUAL "README.txt")
+        list(APPEND sim_pairs ${RELEASE_DIR}/win64/${file} ${file})
+    endif()
 endforeach()
 pack(velkora-commands-${VERSION}-win64 ${pairs})
-pack(velkora-sim-${VERSION}-win64 ${SIM_LIBRARY} velkora64.dll ${SIM_README} README.txt)
+pack(velkora-sim-${VERSION}-win64 ${sim_pairs} ${SIM_LIBRARY} velkora64.dll ${SIM_README} README.txt)

@@ -1,7 +1,9 @@
 # "make release": two zips in dist/, each one file to hand over, each
 # unpacking into a folder of its own name:
 #   velkora-commands-<version>-win64.zip  what dist/win64 holds ("make windows")
-#   velkora-sim-<version>-win64.zip       the simulated velkora64.dll and how to use it
+#   velkora-sim-<version>-win64.zip       the same files with the simulated
+#                                         velkora64.dll beside the modules, and
+#                                         a README.txt of its own
 set(RELEASE_DIR ${PROJECT_SOURCE_DIR}/dist)
 add_custom_target(release
     COMMAND ${CMAKE_COMMAND}

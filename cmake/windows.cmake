@@ -82,6 +82,11 @@ foreach(target mx mex velkora64 mexrun)
 endforeach()
 
 install(FILES ${SHIPPED_MATLAB_FILES} DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/release/README-win64.txt DESTINATION . RENAME README.txt)
+# README.txt with Windows line ends, written again when its source changes.
+include(${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake)
+set(WIN64_README_SOURCE ${PROJECT_SOURCE_DIR}/release/README-win64.txt)
+write_windows_text(${WIN64_README_SOURCE} ${PROJECT_BINARY_DIR}/README.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${WIN64_README_SOURCE})
+install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 
 include(${PROJECT_SOURCE_DIR}/cmake/release.cmake)

@@ -2,9 +2,12 @@
 // the documented decimation rule, the test controls.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -122,6 +125,9 @@ TEST_F(BoardLibrary, ReadsTheLinesOfTheSampleAndItsT1)
         {"21.3:1:20:4", one_default},
         {"inf", one_default},
         {"lines", one_default},
+        // Blanks, tabs and line ends around entries are allowed.
+        {"\t21.31\r\n", {{21.31, 1.0, 30.0}}},
+        {"21.3 :1\t,\n21.4 ", {{21.3, 1.0, 30.0}, {21.4, 1.0, 30.0}}},
     };
     for (const Case &c : cases) {
         setenv("VELKORA_SIM_RESONANCE_MHZ", c.lines, 1);
@@ -155,6 +161,135 @@ TEST_F(BoardLibrary, ReadsTheLinesOfTheSampleAndItsT1)
         kx_init();
         EXPECT_EQ(velkora_sim::board().env_sample.t1_ms, c.t1_ms) << '"' << c.text << '"';
     }
+}
+
+// What the board made of a variable, as text: "none" when unset.
+std::string setting_read(const std::string &variable)
+{
+    const velkora_sim::Board &b = velkora_sim::board();
+    const auto number = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        return std::string(text);
+    };
+    const auto word = [](const std::optional<int32_t> &value) {
+        return value ? std::to_string(*value) : std::string("none");
+    };
+    if (variable == "VELKORA_SIM_DECIMATION") {
+        return word(b.env_decimation);
+    }
+    if (variable == "VELKORA_SIM_STATUS") {
+        return word(b.env_status);
+    }
+    if (variable == "VELKORA_SIM_SEED") {
+        return b.env_seed ? std::to_string(*b.env_seed) : "none";
+    }
+    if (variable == "VELKORA_SIM_T1_MS") {
+        return b.env_sample.t1_ms ? number(*b.env_sample.t1_ms) : "none";
+    }
+    if (variable == "VELKORA_SIM_SPEEDUP") {
+        return number(b.env_speedup);
+    }
+    if (variable == "VELKORA_SIM_NOISE") {
+        return number(b.env_sample.noise_counts);
+    }
+    if (variable == "VELKORA_SIM_DATA") {
+        return b.env_data_pattern ? "pattern" : "none";
+    }
+    std::string lines;
+    for (const velkora_sim::Line &line : b.env_sample.lines) {
+        lines += (lines.empty() ? "" : ",") + number(line.resonance_mhz) + ":" +
+                 number(line.amplitude) + ":" + number(line.t2_ms);
+    }
+    return lines;
+}
+
+TEST_F(BoardLibrary, ReadsEachSettingAsDocumentedAndSaysWhatItRefuses)
+{
+    const std::string journal_path =
+        ::testing::TempDir() + "settings_journal_" + std::to_string(getpid()) + ".txt";
+    setenv("VELKORA_SIM_JOURNAL", journal_path.c_str(), 1);
+    const std::string applies = "; the default applies";
+    const struct {
+        const char *variable, *text, *read;
+        std::string refusal;  // the journal's line after kx_init's, if any
+    } cases[] = {
+        {"VELKORA_SIM_DECIMATION", "12", "12", ""},
+        {"VELKORA_SIM_DECIMATION", "010", "10", ""},
+        {"VELKORA_SIM_DECIMATION", "08", "8", ""},
+        {"VELKORA_SIM_DECIMATION", "0x1F", "31", ""},
+        {"VELKORA_SIM_DECIMATION", " \t-3\r\n", "-3", ""},
+        {"VELKORA_SIM_DECIMATION", "-2147483648", "-2147483648", ""},
+        {"VELKORA_SIM_DECIMATION", " \r\n", "none", ""},
+        {"VELKORA_SIM_DECIMATION", "1.5", "none",
+         "VELKORA_SIM_DECIMATION \"1.5\" refused: not a whole number in decimal or 0x hex"},
+        {"VELKORA_SIM_DECIMATION", "0x", "none",
+         "VELKORA_SIM_DECIMATION \"0x\" refused: not a whole number in decimal or 0x hex"},
+        {"VELKORA_SIM_DECIMATION", "12 3", "none",
+         "VELKORA_SIM_DECIMATION \"12 3\" refused: not a whole number in decimal or 0x hex"},
+        {"VELKORA_SIM_DECIMATION", "-2147483649", "none",
+         "VELKORA_SIM_DECIMATION \"-2147483649\" refused: outside -2147483648 to 4294967295"},
+        {"VELKORA_SIM_STATUS", "0x80000004", "-2147483644", ""},
+        {"VELKORA_SIM_STATUS", "4294967295", "-1", ""},
+        {"VELKORA_SIM_STATUS", "0x100000000", "none",
+         "VELKORA_SIM_STATUS \"0x100000000\" refused: outside -2147483648 to 4294967295"},
+        {"VELKORA_SIM_SEED", "010", "10", ""},
+        {"VELKORA_SIM_SEED", "0xffffffffffffffff\n", "18446744073709551615", ""},
+        {"VELKORA_SIM_SEED", " -1", "none", "VELKORA_SIM_SEED \"-1\" refused: negative"},
+        {"VELKORA_SIM_SEED", "18446744073709551616", "none",
+         "VELKORA_SIM_SEED \"18446744073709551616\" refused: above 2^64-1"},
+        {"VELKORA_SIM_SEED", "seven", "none",
+         "VELKORA_SIM_SEED \"seven\" refused: not a whole number in decimal or 0x hex"},
+        {"VELKORA_SIM_T1_MS", " 300\r\n", "300", ""},
+        {"VELKORA_SIM_T1_MS", "inf", "inf", ""},
+        {"VELKORA_SIM_T1_MS", "0", "none", "VELKORA_SIM_T1_MS \"0\" refused: not above 0"},
+        {"VELKORA_SIM_T1_MS", "1s", "none", "VELKORA_SIM_T1_MS \"1s\" refused: not a number"},
+        {"VELKORA_SIM_T1_MS", "nan", "none", "VELKORA_SIM_T1_MS \"nan\" refused: not a number"},
+        {"VELKORA_SIM_SPEEDUP", "1e9\n", "1000000000", ""},
+        {"VELKORA_SIM_SPEEDUP", "inf", "1",
+         "VELKORA_SIM_SPEEDUP \"inf\" refused: not finite and above 0"},
+        {"VELKORA_SIM_NOISE", "-1", "1000",
+         "VELKORA_SIM_NOISE \"-1\" refused: not finite and 0 or more"},
+        {"VELKORA_SIM_DATA", "pattern\r\n", "pattern", ""},
+        {"VELKORA_SIM_DATA", "patterns", "none",
+         "VELKORA_SIM_DATA \"patterns\" refused: the only value known is pattern"},
+        {"VELKORA_SIM_RESONANCE_MHZ", "21.3:1:0", "21.305:1:20",
+         "VELKORA_SIM_RESONANCE_MHZ \"21.3:1:0\" refused: line 1: no T2 above 0 ms after the "
+         "second colon"},
+        {"VELKORA_SIM_RESONANCE_MHZ", "21.3, 21.4;", "21.305:1:20",
+         "VELKORA_SIM_RESONANCE_MHZ \"21.3, 21.4;\" refused: line 2: a comma or the end "
+         "expected after MHz[:amplitude[:T2 ms]]"},
+        {"VELKORA_SIM_RESONANCE_MHZ", "21.3\x01", "21.305:1:20",
+         "VELKORA_SIM_RESONANCE_MHZ \"21.3\\x01\" refused: line 1: a comma or the end expected "
+         "after MHz[:amplitude[:T2 ms]]"},
+    };
+    for (const auto &c : cases) {
+        setenv(c.variable, c.text, 1);
+        std::remove(journal_path.c_str());
+        kx_init();
+        unsetenv(c.variable);
+        EXPECT_EQ(setting_read(c.variable), c.read) << c.variable << '=' << c.text;
+        std::vector<std::string> journal;
+        std::ifstream in(journal_path);
+        for (std::string line; std::getline(in, line);) {
+            journal.push_back(line);
+        }
+        std::vector<std::string> expected = {"kx_init -> 0"};
+        if (!c.refusal.empty()) {
+            expected.push_back("kx_init: " + c.refusal + applies);
+        }
+        EXPECT_EQ(journal, expected) << c.variable << '=' << c.text;
+    }
+
+    // In debug mode the refusal goes to standard error too.
+    setenv("VELKORA_SIM_SEED", "-5", 1);
+    kx_set_debug(1);
+    ::testing::internal::CaptureStderr();
+    kx_init();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kx_init -> 0\nkx_init: VELKORA_SIM_SEED \"-5\" refused: negative" + applies + "\n");
+    unsetenv("VELKORA_SIM_JOURNAL");
+    std::remove(journal_path.c_str());
 }
 
 }  // namespace

@@ -3,14 +3,20 @@
 // noise generator every platform must draw alike.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <complex>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "board.h"
+#include "line_synthesis.h"
 #include "support/board_environment.h"
 #include "noise.h"
 #include "portable_math.h"
+#include "receiver.h"
 #include "velkora.h"
 
 namespace {
@@ -221,6 +227,119 @@ TEST(BoardNoise, OwnSineCosineAndExponentialAgreeWithTheLibrary)
         EXPECT_NEAR(velkora_sim::exponential(x), std::exp(x), 4e-16 * std::exp(x)) << x;
     }
     EXPECT_EQ(velkora_sim::exponential(-800.0), 0.0);
+}
+
+// The two forms of each fast loop of a fetch must give the same bits.
+bool same_bits(const std::vector<double> &a, const std::vector<double> &b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
+class FetchLoops : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!velkora_sim::HAS_SSE2_LOOPS) {
+            GTEST_SKIP() << "this build has the plain loops only";
+        }
+    }
+};
+
+TEST_F(FetchLoops, NoiseIsTheSameDrawnTwoAtATime)
+{
+    using velkora_sim::LoopPath;
+    // Odd and even counts; the long stream passes through every kind of
+    // draw: rejections inside a pair, the wedges, the tail.
+    for (uint64_t key : {0ULL, 7ULL, 12345ULL, 0xffffffffffffffffULL}) {
+        for (std::size_t count : {0, 1, 2, 3, 255, 256, 50001}) {
+            std::vector<double> results[2][2];
+            for (LoopPath path : {LoopPath::PLAIN, LoopPath::SSE2}) {
+                std::vector<double> first(count), second(count);
+                for (std::size_t k = 0; k < count; ++k) {
+                    first[k] = 0.25 * double(k);
+                    second[k] = -1e6 + double(k);
+                }
+                velkora_sim::NormalStream stream(key);
+                stream.add_pairs(1234.5, count, first.data(), second.data(), path);
+                // The stream goes on from the same place.
+                double next[2];
+                stream.next_pair(next[0], next[1]);
+                first.insert(first.end(), next, next + 2);
+                results[path == LoopPath::SSE2][0] = first;
+                results[path == LoopPath::SSE2][1] = second;
+            }
+            EXPECT_TRUE(same_bits(results[0][0], results[1][0])) << key << ", " << count;
+            EXPECT_TRUE(same_bits(results[0][1], results[1][1])) << key << ", " << count;
+        }
+    }
+}
+
+TEST_F(FetchLoops, LineSamplesAreTheSameTwoLanesAtATime)
+{
+    using velkora_sim::LoopPath;
+    const struct {
+        std::complex<double> first_sample;
+        double offset_hz, t2_s, width_hz;
+    } lines[] = {
+        {{100000.0, 0.0}, 5000.0, 0.02, 50000.0},
+        {{-3.5e8, 1.25e7}, -24999.0, HUGE_VAL, 50000.0},
+        {{1.0, -1.0}, 0.0, 1e-4, 1144.4},
+    };
+    for (const auto &line : lines) {
+        const velkora_sim::LineSynthesis synthesis(line.first_sample, line.offset_hz, line.t2_s,
+                                                   line.width_hz);
+        for (std::size_t first : {0, 256, 16128}) {
+            for (std::size_t count : {0, 1, 7, 8, 9, 255, 256}) {
+                std::vector<double> real[2], imag[2];
+                for (LoopPath path : {LoopPath::PLAIN, LoopPath::SSE2}) {
+                    const int i = path == LoopPath::SSE2;
+                    real[i].assign(count, 0.5);
+                    imag[i].assign(count, -0.5);
+                    synthesis.add_block(first, count, real[i].data(), imag[i].data(), path);
+                }
+                EXPECT_TRUE(same_bits(real[0], real[1]) && same_bits(imag[0], imag[1]))
+                    << line.offset_hz << " Hz, samples " << first << " + " << count;
+            }
+        }
+    }
+}
+
+TEST_F(FetchLoops, RoundingTo32BitsIsTheSameTwoAtATime)
+{
+    using velkora_sim::LoopPath;
+    // Worked out by hand: nearest, ties to even, clamped, NaN as 0.
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        int32_t sample;
+    } cases[] = {
+        {0.0, 0},           {-0.0, 0},          {0.5, 0},
+        {1.5, 2},           {2.5, 2},           {-2.5, -2},
+        {-3.5, -4},         {1e6 + 0.49, 1000000}, {-7.51, -8},
+        {2147483646.5, 2147483646}, {2147483647.4, INT32_MAX}, {2147483648.0, INT32_MAX},
+        {-2147483648.4, INT32_MIN}, {-2147483649.0, INT32_MIN}, {1e300, INT32_MAX},
+        {-1e300, INT32_MIN}, {inf, INT32_MAX}, {-inf, INT32_MIN},
+        {std::nan(""), 0},  {4.9406564584124654e-324, 0},
+    };
+    // In both halves of a pair, and as the odd one out at the end.
+    std::vector<double> values;
+    std::vector<int32_t> expected;
+    for (const auto &c : cases) {
+        values.push_back(c.value);
+        expected.push_back(c.sample);
+    }
+    values.push_back(values.front());
+    expected.push_back(expected.front());
+    for (int shift = 0; shift < 2; ++shift) {
+        for (LoopPath path : {LoopPath::PLAIN, LoopPath::SSE2}) {
+            std::vector<int32_t> samples(values.size() - shift, 12345);
+            velkora_sim::write_saturated(values.data() + shift, samples.size(), samples.data(),
+                                         path);
+            EXPECT_EQ(samples, std::vector<int32_t>(expected.begin() + shift, expected.end()))
+                << (path == LoopPath::SSE2 ? "SSE2" : "plain") << ", shifted by " << shift;
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The sample as the simulated board answers for it: excitation by the
-// Bloch equations off resonance, T1 between scans, several lines, and the
-// receiver's passband. Expected values come from rotations written out
-// here or from a Python computation stored with a note of how it was made.
+// Bloch equations off resonance, T1 between scans, several lines, the
+// receiver's passband, and the magnetisation one run leaves to the next.
+// Expected values come from rotations written out here or from a Python
+// computation stored with a note of how it was made.
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "support/simulated_board_session.h"
+#include "velkora.h"
 
 namespace {
 
@@ -205,6 +207,212 @@ TEST_F(SamplePhysics, ReceiverPassesItsBandAndRejectsWhatLiesOutside)
             EXPECT_NEAR(second[k], expected.imag(), 1.0) << c.offset_khz << " kHz, sample " << k;
         }
     }
+}
+
+// ---- from one run to the next ----------------------------------------------
+
+struct Vector {
+    double x, y, z;
+};
+
+// Turned by angle about the unit axis n (right-handed), by Rodrigues'
+// formula: m cos a + (n x m) sin a + n (n . m)(1 - cos a).
+Vector turned(const Vector &m, const Vector &n, double angle)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double dot = n.x * m.x + n.y * m.y + n.z * m.z;
+    const Vector cross = {n.y * m.z - n.z * m.y, n.z * m.x - n.x * m.z, n.x * m.y - n.y * m.x};
+    return {m.x * c + cross.x * s + n.x * dot * (1 - c),
+            m.y * c + cross.y * s + n.y * dot * (1 - c),
+            m.z * c + cross.z * s + n.z * dot * (1 - c)};
+}
+
+// A hard pulse of phase 0: the turn about (nutation, 0, offset).
+Vector pulsed(const Vector &m, double nutation_hz, double offset_hz, double seconds)
+{
+    const double rate = std::hypot(nutation_hz, offset_hz);
+    return turned(m, {nutation_hz / rate, 0.0, offset_hz / rate}, 2.0 * PI * rate * seconds);
+}
+
+// Free precession about z at the offset, transverse decay with T2, z
+// towards 1 with T1 (HUGE_VAL: none).
+Vector relaxed(const Vector &m, double offset_hz, double t2_s, double t1_s, double seconds)
+{
+    const Vector p = turned(m, {0.0, 0.0, 1.0}, 2.0 * PI * offset_hz * seconds);
+    const double decay = std::exp(-seconds / t2_s);
+    return {p.x * decay, p.y * decay, 1.0 - (1.0 - p.z) * std::exp(-seconds / t1_s)};
+}
+
+// What the receiver reads of a line of SIGNAL counts: -My + i Mx.
+Complex reading(const Vector &m) { return SIGNAL * Complex(-m.y, m.x); }
+
+const Vector EQUILIBRIUM = {0.0, 0.0, 1.0};
+
+// ten_millisecond_scans: a 1 us lead-in, then per scan a 10 us pulse (90°
+// on resonance), 20 us, the 1 ms window and 8.97 ms; 2 us to close.
+const double LEAD_IN_S = 1e-6, PULSE_S = 10e-6, TO_WINDOW_S = 20e-6, SCAN_S = 0.010;
+const double CLOSING_S = 2e-6;
+
+class SampleMemory : public SimulatedBoardTest {
+protected:
+    // The first sample of the first window of a run started now, once its
+    // first scan is done (now being when it started).
+    Complex first_scan_read(double started_s)
+    {
+        at_time(started_s + LEAD_IN_S + SCAN_S + 1e-4);
+        const auto [first, second] = fetch();
+        return {double(first.at(0)), double(second.at(0))};
+    }
+
+    // One line on resonance whose transverse part is gone long before the
+    // next pulse (T2 0.2 ms), SIGNAL 1000, no noise: a window 20 us after a
+    // 90° pulse reads 1000 e^(-0.1) z, z just before the pulse.
+    static void relaxing_sample(const char *t1_ms)
+    {
+        setenv("VELKORA_SIM_RESONANCE_MHZ", "21.3", 1);
+        setenv("VELKORA_SIM_T2_MS", "0.2", 1);
+        setenv("VELKORA_SIM_SIGNAL", "1000", 1);
+        setenv("VELKORA_SIM_NOISE", "0", 1);
+        if (t1_ms != nullptr) {
+            setenv("VELKORA_SIM_T1_MS", t1_ms, 1);
+        }
+    }
+};
+
+const double READ_OF_FULL_Z = 1000.0 * std::exp(-0.1);
+
+TEST_F(SampleMemory, NextRunStartsFromWhatTheGapLeftOfZ)
+{
+    // A one-scan run ends 10.003 ms after its start, 9.992 ms after its
+    // pulse: z = 1 - e^(-9.992 ms / T1) then. Over the gap and the next
+    // lead-in z relaxes on: 1 - e^(-(9.993 ms + gap) / T1) at the pulse.
+    const struct {
+        const char *t1_ms;
+        double gap_s;
+    } cases[] = {
+        {"100", 0.010},  // short against T1
+        {"100", 1.0},    // long against it: fresh
+        {"30000", 0.012},  // a slow sample hardly recovers
+        {"5", 0.0},
+    };
+    const double run_s = LEAD_IN_S + SCAN_S + CLOSING_S;
+    for (const auto &c : cases) {
+        fresh_board_library();
+        relaxing_sample(c.t1_ms);
+        at_time(0.0);
+        excite(ten_millisecond_scans(1));
+        // The first run after loading starts from equilibrium.
+        EXPECT_NEAR(first_scan_read(0.0).real(), READ_OF_FULL_Z, 1.0) << c.t1_ms;
+
+        const double next_s = run_s + c.gap_s;
+        at_time(next_s);
+        excite(ten_millisecond_scans(1));
+        const double t1_s = std::strtod(c.t1_ms, nullptr) * 1e-3;
+        const double z = 1.0 - std::exp(-(9.993e-3 + c.gap_s) / t1_s);
+        EXPECT_NEAR(first_scan_read(next_s).real(), READ_OF_FULL_Z * z, 1.0)
+            << "T1 " << c.t1_ms << " ms, gap " << c.gap_s << " s";
+    }
+}
+
+TEST_F(SampleMemory, WithoutT1EveryRunStartsFromEquilibrium)
+{
+    relaxing_sample(nullptr);
+    for (double started_s : {0.0, 0.010003, 0.020006, 5.0}) {
+        at_time(started_s);
+        excite(ten_millisecond_scans(1));
+        EXPECT_NEAR(first_scan_read(started_s).real(), READ_OF_FULL_Z, 1.0) << started_s;
+    }
+}
+
+TEST_F(SampleMemory, ARunEndsWhereItIsStoppedOrReplaced)
+{
+    // A four-scan run, T1 100 ms: its pulses last from 1 to 11 us, 10.001
+    // to 10.011 ms and so on, and leave z at 0. The run ends at end_s; the
+    // next starts at next_s and its first scan reads z from before its
+    // pulse, 1 us after next_s.
+    relaxing_sample("100");
+    const double t1_s = 0.1;
+    const auto recovered = [t1_s](double z, double seconds) {
+        return 1.0 - (1.0 - z) * std::exp(-seconds / t1_s);
+    };
+    const struct {
+        const char *how;
+        double end_s, next_s, z;
+    } cases[] = {
+        // Halted 4.989 ms after the third pulse, started 5 ms later.
+        {"HaltBoard", 0.025, 0.030, recovered(0.0, 0.030 + 1e-6 - 20.011e-3)},
+        // Halted halfway through the first pulse: 45° turned, z = cos 45°.
+        {"HaltBoard", 6e-6, 0.005, recovered(std::cos(PI / 4), 0.005 + 1e-6 - 6e-6)},
+        // Replaced by a new experiment, whose set-up ends the run.
+        {"ExciteAcquire", 0.025, 0.025, recovered(0.0, 0.025 + 1e-6 - 20.011e-3)},
+        // Replaced by a start of the same program alone.
+        {"kx_start", 0.025, 0.025, recovered(0.0, 0.025 + 1e-6 - 20.011e-3)},
+    };
+    for (const auto &c : cases) {
+        fresh_board_library();
+        relaxing_sample("100");
+        at_time(0.0);
+        excite(ten_millisecond_scans(4));
+        at_time(c.end_s);
+        const std::string how = c.how;
+        if (how == "HaltBoard") {
+            halt();
+            at_time(c.next_s);
+        }
+        if (how == "kx_start") {
+            kx_init();
+            ASSERT_EQ(kx_start(), 0);
+        } else {
+            excite(ten_millisecond_scans(4));
+        }
+        EXPECT_NEAR(first_scan_read(c.next_s).real(), READ_OF_FULL_Z * c.z, 1.0)
+            << how << " at " << c.end_s << " s";
+    }
+}
+
+TEST_F(SampleMemory, TransverseMagnetisationCarriesOverAndPrecessesInTheGap)
+{
+    // No decay and no recovery: on resonance each 90° run turns the
+    // magnetisation a quarter turn on about x, so that runs read
+    // +SIGNAL, 0 (along -z), -SIGNAL, 0 and +SIGNAL again.
+    setenv("VELKORA_SIM_RESONANCE_MHZ", "21.3", 1);
+    setenv("VELKORA_SIM_T2_MS", "inf", 1);
+    setenv("VELKORA_SIM_T1_MS", "inf", 1);
+    setenv("VELKORA_SIM_NOISE", "0", 1);
+    const double reads[] = {SIGNAL, 0.0, -SIGNAL, 0.0, SIGNAL};
+    double started_s = 0.0;
+    for (double expected : reads) {
+        at_time(started_s);
+        excite(ten_millisecond_scans(1));
+        EXPECT_NEAR(first_scan_read(started_s).real(), expected, 1.0) << started_s;
+        started_s += 0.5;
+    }
+
+    // 250 Hz off resonance, 1 ms apart, each step written out: the
+    // transverse part turns on through the rest of the run and the gap.
+    fresh_board_library();
+    setenv("VELKORA_SIM_RESONANCE_MHZ", "21.30025", 1);
+    setenv("VELKORA_SIM_T2_MS", "inf", 1);
+    setenv("VELKORA_SIM_T1_MS", "inf", 1);
+    setenv("VELKORA_SIM_NOISE", "0", 1);
+    const double offset_hz = (21.30025 - 21.3) * 1e6, nutation_hz = 25000.0, gap_s = 0.001;
+    const auto free = [offset_hz](const Vector &m, double seconds) {
+        return relaxed(m, offset_hz, HUGE_VAL, HUGE_VAL, seconds);
+    };
+    Vector m = free(EQUILIBRIUM, LEAD_IN_S);
+    m = pulsed(m, nutation_hz, offset_hz, PULSE_S);
+    m = free(m, SCAN_S - PULSE_S + CLOSING_S + gap_s + LEAD_IN_S);
+    m = free(pulsed(m, nutation_hz, offset_hz, PULSE_S), TO_WINDOW_S);
+    const Complex expected = reading(m);
+
+    at_time(0.0);
+    excite(ten_millisecond_scans(1));
+    const double next_s = LEAD_IN_S + SCAN_S + CLOSING_S + gap_s;
+    at_time(next_s);
+    excite(ten_millisecond_scans(1));
+    const Complex got = first_scan_read(next_s);
+    EXPECT_NEAR(got.real(), expected.real(), 1.0);
+    EXPECT_NEAR(got.imag(), expected.imag(), 1.0);
 }
 
 }  // namespace

@@ -225,24 +225,85 @@ TEST_F(SimulatedBoardTest, NoiseGrowsAsTheSquareRootOfTheScans)
     }
 }
 
-TEST_F(SimulatedBoardTest, SeedMakesTheNoiseRepeatable)
+// Both channels of a fetch, as one list of values.
+std::vector<double> values_of(const std::pair<std::vector<int32_t>, std::vector<int32_t>> &data)
 {
-    setenv("VELKORA_SIM_SEED", "7", 1);
-    ExperimentInputs inputs = experiment();
-    excite(inputs);
-    at_time(10.0);
-    const auto first_run = fetch();
-    excite(inputs);
-    at_time(20.0);
-    EXPECT_EQ(fetch(), first_run);
+    std::vector<double> values(data.first.begin(), data.first.end());
+    values.insert(values.end(), data.second.begin(), data.second.end());
+    return values;
+}
 
-    setenv("VELKORA_SIM_SEED", "8", 1);
-    excite(inputs);
-    at_time(30.0);
-    const auto other_seed = fetch();
-    EXPECT_NE(other_seed.first, first_run.first);
-    // Only the noise differs: both hold the same decay.
-    EXPECT_NEAR(other_seed.first[0], first_run.first[0], 10 * 1000 * 2);
+double deviation(const std::vector<double> &values)
+{
+    double squares = 0.0;
+    for (double v : values) {
+        squares += v * v;
+    }
+    return std::sqrt(squares / double(values.size()));
+}
+
+TEST_F(SimulatedBoardTest, EverySeededRunDrawsNoiseOfItsOwn)
+{
+    // Noise alone, 100 counts per scan, 16384 points of one scan per run.
+    setenv("VELKORA_SIM_SIGNAL", "0", 1);
+    setenv("VELKORA_SIM_NOISE", "100", 1);
+    setenv("VELKORA_SIM_SEED", "42", 1);
+    ExperimentInputs inputs = experiment();
+    inputs.num_points = 16384;
+    inputs.num_scans = 1;
+    std::vector<std::vector<double>> runs;
+    for (int run = 0; run < 16; ++run) {
+        at_time(100.0 * run);
+        excite(inputs);
+        at_time(100.0 * run + 50.0);
+        const auto data = fetch();
+        EXPECT_EQ(fetch(), data) << "the same run read twice, run " << run;
+        runs.push_back(values_of(data));
+    }
+
+    // Of 32768 independent pairs the correlation has a standard error of
+    // 1 / sqrt(32768) = 0.0055.
+    double product = 0.0;
+    for (std::size_t k = 0; k < runs[0].size(); ++k) {
+        product += runs[0][k] * runs[1][k];
+    }
+    const double correlation =
+        product / (double(runs[0].size()) * deviation(runs[0]) * deviation(runs[1]));
+    EXPECT_NEAR(correlation, 0.0, 4 * 0.0055);
+
+    // 16 independent runs sum to sqrt(16) = 4 times the noise of one; the
+    // deviation of 32768 values is good to about 0.4 %.
+    std::vector<double> sum(runs[0].size(), 0.0);
+    for (const auto &run : runs) {
+        for (std::size_t k = 0; k < run.size(); ++k) {
+            sum[k] += run[k];
+        }
+    }
+    EXPECT_NEAR(deviation(runs[0]), 100.0, 2.0);
+    EXPECT_NEAR(deviation(sum), 400.0, 8.0);
+}
+
+TEST_F(SimulatedBoardTest, TheSeedRepeatsTheSequenceOfRunsAfterLoading)
+{
+    // The library loaded afresh with the same seed draws the same noise
+    // for the same sequence of runs; another seed draws other noise.
+    const auto sequence = [this](const char *seed) {
+        fresh_board_library();
+        at_time(0.0);
+        setenv("VELKORA_SIM_SEED", seed, 1);
+        std::vector<std::vector<double>> runs;
+        for (int run = 0; run < 3; ++run) {
+            at_time(10.0 * run);
+            excite(experiment());
+            at_time(10.0 * run + 5.0);
+            runs.push_back(values_of(fetch()));
+        }
+        return runs;
+    };
+    const auto first = sequence("7");
+    EXPECT_NE(first[0], first[1]);
+    EXPECT_EQ(sequence("7"), first);
+    EXPECT_NE(sequence("8")[0], first[0]);
 }
 
 TEST_F(SimulatedBoardTest, ScanCountGrowsWithTimeAndStopsAtTheLastScan)

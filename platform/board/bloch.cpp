@@ -133,6 +133,13 @@ void Evolution::apply(const double (&in)[4], double (&out)[4]) const
     }
 }
 
+Magnetisation Evolution::applied_to(const Magnetisation &m) const
+{
+    double out[4];
+    apply({m.x, m.y, m.z, 1.0}, out);
+    return {out[0], out[1], out[2]};
+}
+
 void Evolution::power_and_series(const Evolution &map, std::int64_t n, Evolution &power,
                                  Evolution &series)
 {

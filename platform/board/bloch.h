@@ -11,6 +11,11 @@
 
 namespace velkora_sim {
 
+// One line's magnetisation; the default is equilibrium.
+struct Magnetisation {
+    double x = 0.0, y = 0.0, z = 1.0;
+};
+
 class Evolution {
 public:
     static Evolution identity();
@@ -38,6 +43,7 @@ public:
     // The map applied to (x, y, z, w): w is 1 for one magnetisation, and
     // the number of terms for a sum of maps.
     void apply(const double (&in)[4], double (&out)[4]) const;
+    Magnetisation applied_to(const Magnetisation &m) const;
 
     // Of the map P: P^n, and the sum of P^p for p from 0 to n - 1, by
     // doubling: the cost grows with the number of bits of n.

@@ -31,8 +31,17 @@ struct Run {
     std::vector<float> shape;       // the shape memory; empty when never loaded
     double sample_rate_hz = 0.0;    // 0 when the receiver has no decimation
     std::vector<LineResponse> lines;  // from the above, once all are set
+    std::vector<Magnetisation> start;  // each line's at kx_start
     std::int32_t num_points = 0;
-    std::uint64_t noise_seed = 0;
+    std::uint64_t noise_key = 0;  // the run's own: from the seed and its number, or the clock
+};
+
+// The sample's magnetisation when the last run ended, line by line, and
+// that moment on the host's clock. The sample is physics: a board reset
+// does not touch it.
+struct SampleMemory {
+    std::vector<Magnetisation> lines;
+    double ended_s = 0.0;
 };
 
 // Values that tests steer; unset fields fall back to the environment read
@@ -87,7 +96,8 @@ struct Board {
     std::optional<Run> run;
     bool halted = false;          // kx_stop with no run to stop
     std::string refused_because;  // why the last kx_start did not start
-    std::uint64_t runs_started = 0;
+    std::uint64_t runs_started = 0;  // since the library was loaded: keys the seeded noise
+    std::optional<SampleMemory> sample_memory;  // none: at equilibrium since loading
 
     // Where the last kx_get_data wrote, so tests can see that it wrote
     // into the caller's arrays.

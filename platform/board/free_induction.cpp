@@ -1,6 +1,7 @@
 #include "free_induction.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "passband.h"
@@ -9,11 +10,20 @@ namespace velkora_sim {
 
 namespace {
 
-// The turn an excitation instruction gives one line: B1 at the transmit
-// phase, a quarter turn in B1_90_US at amplitude 1, scaled by the amplitude
-// register and, for a shaped pulse, by each sample of the shape memory
-// held for a 1024th of the pulse.
-Evolution excitation(const Run &run, const Instruction &instruction, double offset_hz)
+std::optional<double> t1_seconds(const Run &run)
+{
+    if (run.sample.t1_ms) {
+        return *run.sample.t1_ms * 1e-3;
+    }
+    return std::nullopt;
+}
+
+// The turn the first done_s of an excitation instruction gives one line:
+// B1 at the transmit phase, a quarter turn in B1_90_US at amplitude 1,
+// scaled by the amplitude register and, for a shaped pulse, by each sample
+// of the shape memory held for a 1024th of the pulse.
+Evolution excitation(const Run &run, const Instruction &instruction, double offset_hz,
+                     double done_s)
 {
     const double seconds = instruction.duration_ns * 1e-9;
     const double full_rate_hz = run.amplitude / (4.0 * run.sample.b1_90_us * 1e-6);
@@ -26,39 +36,59 @@ Evolution excitation(const Run &run, const Instruction &instruction, double offs
         // No shape loaded: the pulse is shaped by zeros, B1 stays off.
         nutation_hz.push_back(shaped(instruction) ? 0.0 : full_rate_hz);
     }
+    const double phase_turns = run.tx_phase_degrees / 360.0;
     const double step_s = seconds / static_cast<double>(nutation_hz.size());
-    return Evolution::pulse(nutation_hz, step_s, run.tx_phase_degrees / 360.0, offset_hz);
+    if (!(done_s < seconds)) {
+        return Evolution::pulse(nutation_hz, step_s, phase_turns, offset_hz);
+    }
+    // Cut short: the whole steps done, then part of the next.
+    const std::size_t whole =
+        std::min(nutation_hz.size() - 1, static_cast<std::size_t>(done_s / step_s));
+    const std::vector<double> steps_done(nutation_hz.begin(), nutation_hz.begin() + whole);
+    const Evolution before = Evolution::pulse(steps_done, step_s, phase_turns, offset_hz);
+    const double rest_s = done_s - static_cast<double>(whole) * step_s;
+    return Evolution::pulse({nutation_hz[whole]}, rest_s, phase_turns, offset_hz) * before;
+}
+
+// What the first done_ns of an instruction does to one line. Relaxation
+// during a pulse is left out.
+Evolution instruction_map(const Run &run, const LineResponse &line,
+                          const Instruction &instruction, double done_ns)
+{
+    if (transmits(instruction)) {
+        return excitation(run, instruction, line.offset_hz, done_ns * 1e-9);
+    }
+    return Evolution::free_precession(line.offset_hz, line.t2_s, t1_seconds(run),
+                                      done_ns * 1e-9);
+}
+
+// Where a pass of the segment starts from: without T1 every scan starts
+// from equilibrium.
+Evolution pass_start(const Run &run, const Segment &segment)
+{
+    return segment.loop && !run.sample.t1_ms ? Evolution::recovered() : Evolution::identity();
 }
 
 LineResponse line_response(const Run &run, const Line &line)
 {
     LineResponse response;
-    const double offset_hz = (line.resonance_mhz - run.tx_frequency_mhz) * 1e6;
-    response.counts = run.sample.signal_counts * line.amplitude *
-                      passband_gain(offset_hz, run.sample_rate_hz);
-    response.heard_offset_hz = heard_offset(offset_hz, run.sample_rate_hz);
+    response.offset_hz = (line.resonance_mhz - run.tx_frequency_mhz) * 1e6;
     response.t2_s = line.t2_ms * 1e-3;
-    std::optional<double> t1_s;
-    if (run.sample.t1_ms) {
-        t1_s = *run.sample.t1_ms * 1e-3;
+    // A receiver never set up hears nothing; the sample still turns.
+    if (run.sample_rate_hz > 0.0) {
+        response.counts = run.sample.signal_counts * line.amplitude *
+                          passband_gain(response.offset_hz, run.sample_rate_hz);
+        response.heard_offset_hz = heard_offset(response.offset_hz, run.sample_rate_hz);
     }
     for (const Segment &segment : run.schedule.segments) {
-        // Without T1 every scan starts from equilibrium.
-        Evolution at = segment.loop && !t1_s ? Evolution::recovered() : Evolution::identity();
+        Evolution at = pass_start(run, segment);
         Evolution windows = Evolution::zero();
         for (std::size_t i = segment.first; i <= segment.last; ++i) {
             const Instruction &instruction = run.program[i];
-            if (transmits(instruction)) {
-                // Relaxation during the pulse is left out.
-                at = excitation(run, instruction, offset_hz) * at;
-                continue;
-            }
             if (acquires(instruction)) {
                 windows = windows + at;
             }
-            at = Evolution::free_precession(offset_hz, response.t2_s, t1_s,
-                                            instruction.duration_ns * 1e-9) *
-                 at;
+            at = instruction_map(run, response, instruction, instruction.duration_ns) * at;
         }
         response.segments.push_back({at, windows});
     }
@@ -70,9 +100,6 @@ LineResponse line_response(const Run &run, const Line &line)
 void prepare_line_responses(Run &run)
 {
     run.lines.clear();
-    if (!(run.sample_rate_hz > 0.0)) {
-        return;  // the receiver was never set up: it hears nothing
-    }
     for (const Line &line : run.sample.lines) {
         run.lines.push_back(line_response(run, line));
     }
@@ -82,8 +109,10 @@ std::vector<std::complex<double>> summed_line_amplitudes(const Run &run,
                                                          const std::vector<std::int64_t> &passes)
 {
     std::vector<std::complex<double>> amplitudes;
-    for (const LineResponse &line : run.lines) {
-        double state[4] = {0.0, 0.0, 1.0, 1.0};  // equilibrium at the start
+    for (std::size_t i = 0; i < run.lines.size(); ++i) {
+        const LineResponse &line = run.lines[i];
+        const Magnetisation &start = run.start[i];
+        double state[4] = {start.x, start.y, start.z, 1.0};
         double x = 0.0, y = 0.0;
         for (std::size_t s = 0; s < line.segments.size() && passes[s] > 0; ++s) {
             const SegmentResponse &segment = line.segments[s];
@@ -107,6 +136,40 @@ std::vector<std::complex<double>> summed_line_amplitudes(const Run &run,
         amplitudes.emplace_back(-y * line.counts, x * line.counts);
     }
     return amplitudes;
+}
+
+std::vector<Magnetisation> magnetisation_at(const Run &run, double elapsed_ns)
+{
+    const std::vector<std::int64_t> passes = completed_passes(run.schedule, elapsed_ns);
+    std::vector<Magnetisation> magnetisations;
+    for (std::size_t i = 0; i < run.lines.size(); ++i) {
+        const LineResponse &line = run.lines[i];
+        Magnetisation m = run.start[i];
+        double segment_start_ns = 0.0;
+        for (std::size_t s = 0; s < line.segments.size(); ++s) {
+            const Segment &segment = run.schedule.segments[s];
+            Evolution power, series;
+            Evolution::power_and_series(line.segments[s].pass, passes[s], power, series);
+            m = power.applied_to(m);
+            if (passes[s] < segment.passes) {
+                // The pass under way, up to the moment asked for.
+                double left_ns = elapsed_ns - segment_start_ns -
+                                 static_cast<double>(passes[s]) * segment.pass_ns;
+                Evolution at = pass_start(run, segment);
+                for (std::size_t k = segment.first; k <= segment.last && left_ns > 0.0; ++k) {
+                    const Instruction &instruction = run.program[k];
+                    const double done_ns = std::min(left_ns, instruction.duration_ns);
+                    at = instruction_map(run, line, instruction, done_ns) * at;
+                    left_ns -= instruction.duration_ns;
+                }
+                m = at.applied_to(m);
+                break;
+            }
+            segment_start_ns += static_cast<double>(segment.passes) * segment.pass_ns;
+        }
+        magnetisations.push_back(m);
+    }
+    return magnetisations;
 }
 
 }  // namespace velkora_sim

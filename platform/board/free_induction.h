@@ -19,4 +19,8 @@ void prepare_line_responses(Run &run);
 std::vector<std::complex<double>> summed_line_amplitudes(const Run &run,
                                                          const std::vector<std::int64_t> &passes);
 
+// Each line's magnetisation elapsed_ns into the run (at its end, when the
+// program is over by then), a pulse under way included.
+std::vector<Magnetisation> magnetisation_at(const Run &run, double elapsed_ns);
+
 }  // namespace velkora_sim

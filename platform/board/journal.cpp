@@ -9,11 +9,30 @@
 namespace velkora_sim {
 
 namespace {
+
 const char *journal_path()
 {
     const char *path = environment_text("VELKORA_SIM_JOURNAL");
     return (path != nullptr && *path != '\0') ? path : nullptr;
 }
+
+void write_line(bool debug, const std::string &text)
+{
+    const std::string line = text + '\n';
+    if (const char *path = journal_path()) {
+        // Opened per line so that several hosts and processes can share one
+        // journal, and nothing is lost if the host dies.
+        if (std::FILE *file = std::fopen(path, "ab")) {
+            std::fwrite(line.data(), 1, line.size(), file);
+            std::fclose(file);
+        }
+    }
+    if (debug) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+    }
+}
+
 }  // namespace
 
 JournalLine::JournalLine(const char *function) : text_(function) {}
@@ -48,22 +67,9 @@ JournalLine &JournalLine::result(const char *text)
 
 bool JournalLine::wanted(bool debug) { return debug || journal_path() != nullptr; }
 
-void JournalLine::write(bool debug) const
-{
-    const std::string line = text_ + '\n';
-    if (const char *path = journal_path()) {
-        // Opened per line so that several hosts and processes can share one
-        // journal, and nothing is lost if the host dies.
-        if (std::FILE *file = std::fopen(path, "ab")) {
-            std::fwrite(line.data(), 1, line.size(), file);
-            std::fclose(file);
-        }
-    }
-    if (debug) {
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fflush(stderr);
-    }
-}
+void JournalLine::write(bool debug) const { write_line(debug, text_); }
+
+void journal_note(bool debug, const std::string &text) { write_line(debug, text); }
 
 void debug_note(bool debug, const std::string &text)
 {

@@ -26,6 +26,10 @@ private:
     std::string text_;
 };
 
+// A line that says what the call line cannot, such as a setting refused:
+// to the journal when one is kept, and to standard error in debug mode.
+void journal_note(bool debug, const std::string &text);
+
 // A line for the debug trace alone (standard error in debug mode), saying
 // what the journal's call line cannot: why a call did nothing.
 void debug_note(bool debug, const std::string &text);

@@ -16,7 +16,8 @@ struct SegmentResponse {
 };
 
 struct LineResponse {
-    double counts = 0.0;         // SIGNAL x relative amplitude x passband gain
+    double counts = 0.0;           // SIGNAL x relative amplitude x passband gain; 0 unheard
+    double offset_hz = 0.0;        // from the transmit frequency
     double heard_offset_hz = 0.0;  // the offset as the receiver's samples show it
     double t2_s = 0.0;
     std::vector<SegmentResponse> segments;  // as the run's schedule

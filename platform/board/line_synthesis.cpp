@@ -30,8 +30,8 @@ LineSynthesis::LineSynthesis(std::complex<double> first_sample, double offset_hz
     step_im_ = im;
 }
 
-void LineSynthesis::add_block(std::size_t first, std::size_t count, double *real,
-                              double *imag) const
+void LineSynthesis::add_block(std::size_t first, std::size_t count, double *real, double *imag,
+                              LoopPath path) const
 {
     // a z^first, directly.
     const double k = static_cast<double>(first);
@@ -50,28 +50,32 @@ void LineSynthesis::add_block(std::size_t first, std::size_t count, double *real
     }
     std::size_t j = 0;
 #if defined(__SSE2__)
-    // The same operations on two lanes at a time.
-    const __m128d step_re = _mm_set1_pd(step_re_), step_im = _mm_set1_pd(step_im_);
-    __m128d vre[LANES / 2], vim[LANES / 2];
-    for (std::size_t p = 0; p < LANES / 2; ++p) {
-        vre[p] = _mm_loadu_pd(re + 2 * p);
-        vim[p] = _mm_loadu_pd(im + 2 * p);
-    }
-    for (; j + LANES <= count; j += LANES) {
+    if (path == LoopPath::SSE2) {
+        // The same operations on two lanes at a time.
+        const __m128d step_re = _mm_set1_pd(step_re_), step_im = _mm_set1_pd(step_im_);
+        __m128d vre[LANES / 2], vim[LANES / 2];
         for (std::size_t p = 0; p < LANES / 2; ++p) {
-            double *out_re = real + j + 2 * p, *out_im = imag + j + 2 * p;
-            _mm_storeu_pd(out_re, _mm_add_pd(_mm_loadu_pd(out_re), vre[p]));
-            _mm_storeu_pd(out_im, _mm_add_pd(_mm_loadu_pd(out_im), vim[p]));
-            const __m128d next_re =
-                _mm_sub_pd(_mm_mul_pd(vre[p], step_re), _mm_mul_pd(vim[p], step_im));
-            vim[p] = _mm_add_pd(_mm_mul_pd(vre[p], step_im), _mm_mul_pd(vim[p], step_re));
-            vre[p] = next_re;
+            vre[p] = _mm_loadu_pd(re + 2 * p);
+            vim[p] = _mm_loadu_pd(im + 2 * p);
+        }
+        for (; j + LANES <= count; j += LANES) {
+            for (std::size_t p = 0; p < LANES / 2; ++p) {
+                double *out_re = real + j + 2 * p, *out_im = imag + j + 2 * p;
+                _mm_storeu_pd(out_re, _mm_add_pd(_mm_loadu_pd(out_re), vre[p]));
+                _mm_storeu_pd(out_im, _mm_add_pd(_mm_loadu_pd(out_im), vim[p]));
+                const __m128d next_re =
+                    _mm_sub_pd(_mm_mul_pd(vre[p], step_re), _mm_mul_pd(vim[p], step_im));
+                vim[p] = _mm_add_pd(_mm_mul_pd(vre[p], step_im), _mm_mul_pd(vim[p], step_re));
+                vre[p] = next_re;
+            }
+        }
+        for (std::size_t p = 0; p < LANES / 2; ++p) {
+            _mm_storeu_pd(re + 2 * p, vre[p]);
+            _mm_storeu_pd(im + 2 * p, vim[p]);
         }
     }
-    for (std::size_t p = 0; p < LANES / 2; ++p) {
-        _mm_storeu_pd(re + 2 * p, vre[p]);
-        _mm_storeu_pd(im + 2 * p, vim[p]);
-    }
+#else
+    static_cast<void>(path);  // the plain loop is the only one
 #endif
     for (; j + LANES <= count; j += LANES) {
         for (std::size_t r = 0; r < LANES; ++r) {

@@ -6,6 +6,8 @@
 #include <complex>
 #include <cstddef>
 
+#include "loop_path.h"
+
 namespace velkora_sim {
 
 class LineSynthesis {
@@ -21,7 +23,8 @@ public:
 
     // Adds samples first to first + count - 1 (count <= BLOCK) to real[0..]
     // and imag[0..].
-    void add_block(std::size_t first, std::size_t count, double *real, double *imag) const;
+    void add_block(std::size_t first, std::size_t count, double *real, double *imag,
+                   LoopPath path = FASTEST_LOOPS) const;
 
 private:
     std::complex<double> first_sample_;

@@ -74,59 +74,69 @@ NormalStream::NormalStream(std::uint64_t key)
 {
 }
 
-void NormalStream::add_pairs(double spread, std::size_t count, double *first, double *second)
+void NormalStream::add_pairs(double spread, std::size_t count, double *first, double *second,
+                             LoopPath path)
 {
     // The sequence's state in a local of its own, which the rare calls out
     // never see: it stays in a register.
     std::uint64_t state = state_;
     std::size_t k = 0;
 #if defined(__SSE2__)
-    // Two draws at a time, their low halves for first[k], first[k + 1] and
-    // their high halves for second: the same operations as from_half, on
-    // two values at once. When any of the four falls outside its layer's
-    // rectangle, the two pairs are drawn again one by one, as the loop
-    // below does.
-    const double(*const inner_and_width)[2] = ziggurat().inner_and_width;
-    const __m128i low_halves = _mm_set1_epi64x(0xffffffffLL);
-    const __m128d step = _mm_set1_pd(0x1p-23), one = _mm_set1_pd(1.0);
-    const __m128d sign = _mm_set1_pd(-0.0), spreads = _mm_set1_pd(spread);
-    for (; k + 2 <= count; k += 2) {
-        const std::uint64_t before = state;
-        const std::uint64_t d0 = splitmix64(state), d1 = splitmix64(state);
-        const __m128i draws =
-            _mm_set_epi64x(static_cast<long long>(d1), static_cast<long long>(d0));
-        const __m128i lows = _mm_srli_epi64(_mm_and_si128(draws, low_halves), 8);
-        const __m128i highs = _mm_srli_epi64(draws, 40);
-        const __m128d u_first = _mm_sub_pd(
-            _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(lows, _MM_SHUFFLE(3, 1, 2, 0))), step),
-            one);
-        const __m128d u_second = _mm_sub_pd(
-            _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(highs, _MM_SHUFFLE(3, 1, 2, 0))), step),
-            one);
-        const __m128d a0 = _mm_load_pd(inner_and_width[d0 & (LAYERS - 1)]);
-        const __m128d a1 = _mm_load_pd(inner_and_width[d1 & (LAYERS - 1)]);
-        const __m128d b0 = _mm_load_pd(inner_and_width[(d0 >> 32) & (LAYERS - 1)]);
-        const __m128d b1 = _mm_load_pd(inner_and_width[(d1 >> 32) & (LAYERS - 1)]);
-        const int inside =
-            _mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, u_first), _mm_unpacklo_pd(a0, a1))) &
-            _mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, u_second), _mm_unpacklo_pd(b0, b1)));
-        if (inside != 3) {
-            state = before;
-            for (std::size_t j = k; j < k + 2; ++j) {
-                const std::uint64_t draw = splitmix64(state);
-                const double a = from_half(static_cast<std::uint32_t>(draw));
-                const double b = from_half(static_cast<std::uint32_t>(draw >> 32));
-                first[j] += spread * a;
-                second[j] += spread * b;
+    if (path == LoopPath::SSE2) {
+        // Two draws at a time, their low halves for first[k], first[k + 1] and
+        // their high halves for second: the same operations as from_half, on
+        // two values at once. When any of the four falls outside its layer's
+        // rectangle, the two pairs are drawn again one by one, as the loop
+        // below does.
+        const double(*const inner_and_width)[2] = ziggurat().inner_and_width;
+        const __m128i low_halves = _mm_set1_epi64x(0xffffffffLL);
+        const __m128d step = _mm_set1_pd(0x1p-23), one = _mm_set1_pd(1.0);
+        const __m128d sign = _mm_set1_pd(-0.0), spreads = _mm_set1_pd(spread);
+        for (; k + 2 <= count; k += 2) {
+            const std::uint64_t before = state;
+            const std::uint64_t d0 = splitmix64(state), d1 = splitmix64(state);
+            const __m128i draws =
+                _mm_set_epi64x(static_cast<long long>(d1), static_cast<long long>(d0));
+            const __m128i lows = _mm_srli_epi64(_mm_and_si128(draws, low_halves), 8);
+            const __m128i highs = _mm_srli_epi64(draws, 40);
+            const __m128d u_first = _mm_sub_pd(
+                _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(lows, _MM_SHUFFLE(3, 1, 2, 0))),
+                           step),
+                one);
+            const __m128d u_second = _mm_sub_pd(
+                _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(highs, _MM_SHUFFLE(3, 1, 2, 0))),
+                           step),
+                one);
+            const __m128d a0 = _mm_load_pd(inner_and_width[d0 & (LAYERS - 1)]);
+            const __m128d a1 = _mm_load_pd(inner_and_width[d1 & (LAYERS - 1)]);
+            const __m128d b0 = _mm_load_pd(inner_and_width[(d0 >> 32) & (LAYERS - 1)]);
+            const __m128d b1 = _mm_load_pd(inner_and_width[(d1 >> 32) & (LAYERS - 1)]);
+            const __m128d inner_first = _mm_unpacklo_pd(a0, a1);
+            const __m128d inner_second = _mm_unpacklo_pd(b0, b1);
+            const int inside =
+                _mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, u_first), inner_first)) &
+                _mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, u_second), inner_second));
+            if (inside != 3) {
+                state = before;
+                for (std::size_t j = k; j < k + 2; ++j) {
+                    const std::uint64_t draw = splitmix64(state);
+                    const double a = from_half(static_cast<std::uint32_t>(draw));
+                    const double b = from_half(static_cast<std::uint32_t>(draw >> 32));
+                    first[j] += spread * a;
+                    second[j] += spread * b;
+                }
+                continue;
             }
-            continue;
+            const __m128d v_first = _mm_mul_pd(u_first, _mm_unpackhi_pd(a0, a1));
+            const __m128d v_second = _mm_mul_pd(u_second, _mm_unpackhi_pd(b0, b1));
+            _mm_storeu_pd(first + k,
+                          _mm_add_pd(_mm_loadu_pd(first + k), _mm_mul_pd(spreads, v_first)));
+            _mm_storeu_pd(second + k,
+                          _mm_add_pd(_mm_loadu_pd(second + k), _mm_mul_pd(spreads, v_second)));
         }
-        const __m128d v_first = _mm_mul_pd(u_first, _mm_unpackhi_pd(a0, a1));
-        const __m128d v_second = _mm_mul_pd(u_second, _mm_unpackhi_pd(b0, b1));
-        _mm_storeu_pd(first + k, _mm_add_pd(_mm_loadu_pd(first + k), _mm_mul_pd(spreads, v_first)));
-        _mm_storeu_pd(second + k,
-                      _mm_add_pd(_mm_loadu_pd(second + k), _mm_mul_pd(spreads, v_second)));
     }
+#else
+    static_cast<void>(path);  // the plain loop is the only one
 #endif
     for (; k < count; ++k) {
         const std::uint64_t draw = splitmix64(state);
@@ -175,29 +185,6 @@ double NormalStream::tail(bool negative)
         y = natural_log(uniform_above_zero());
     } while (-2.0 * y < x * x);
     return negative ? x - TAIL_START : TAIL_START - x;
-}
-
-double natural_log(double x)
-{
-    // x = m * 2^e with m in [sqrt(1/2), sqrt(2)); log m = 2 atanh(f) with
-    // f = (m - 1) / (m + 1), |f| < 0.172, whose odd series has converged
-    // below the last place after eleven terms.
-    int exponent = 0;
-    double m = std::frexp(x, &exponent);
-    if (m < 0.70710678118654752) {
-        m *= 2.0;
-        exponent -= 1;
-    }
-    const double f = (m - 1.0) / (m + 1.0);
-    const double f2 = f * f;
-    double series = 1.0 / 23.0;
-    for (int k = 10; k >= 0; --k) {
-        series = 1.0 / (2 * k + 1) + f2 * series;
-    }
-    const double ln2_high = 0x1.62e42fefa3800p-1;  // exact times any exponent
-    const double ln2_low = 0x1.ef35793c76730p-45;
-    const double e = static_cast<double>(exponent);
-    return e * ln2_high + (2.0 * f * series + e * ln2_low);
 }
 
 }  // namespace velkora_sim

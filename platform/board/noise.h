@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "loop_path.h"
+
 namespace velkora_sim {
 
 // The next value of the splitmix64 sequence in state.
@@ -41,7 +43,8 @@ public:
     }
 
     // As many pairs as count, times spread, added to first[k] and second[k].
-    void add_pairs(double spread, std::size_t count, double *first, double *second);
+    void add_pairs(double spread, std::size_t count, double *first, double *second,
+                   LoopPath path = FASTEST_LOOPS);
 
     static constexpr unsigned LAYERS = 256;
 
@@ -68,9 +71,5 @@ private:
     const double *inner_;   // the share of each layer's width under the curve for sure
     const double *height_;  // of the curve at each layer's width
 };
-
-// Natural logarithm of a positive finite x, to within a few units in the
-// last place: ample for noise, and the same everywhere.
-double natural_log(double x);
 
 }  // namespace velkora_sim

@@ -10,6 +10,12 @@ namespace {
 
 const double TWO_PI = 6.28318530717958647692;
 
+// ln 2 in two parts: the high part has trailing zeros, so that k times it
+// is exact for every whole k of up to 11 bits (|k| < 2048, every exponent
+// of a double).
+const double LN2_HIGH = 0x1.62e42fefa3800p-1;
+const double LN2_LOW = 0x1.ef35793c76730p-45;
+
 // Taylor series by Horner's rule on |x| <= pi/4 (and |r| <= ln2 / 2 for
 // the exponential), where the terms left out fall below the last place.
 // The coefficients are rounded once, by the compiler, alike everywhere.
@@ -56,13 +62,14 @@ void sin_cos_turns(double turns, double &sine, double &cosine)
         sine = cosine = turns - turns;  // NaN
         return;
     }
-    if (std::fabs(turns) >= 0x1p60) {
-        sine = 0.0;  // a whole number of turns, and turns * 4 might overflow
+    if (std::fabs(turns) >= 0x1p52) {
+        sine = 0.0;  // a whole number of turns; turns * 4 might overflow
         cosine = 1.0;
         return;
     }
-    // turns = quarter / 4 + rest, |rest| <= 1/8: for |turns| below 2^50 both
-    // steps are exact; beyond, rest is 0 and the angle a whole quarter.
+    // turns = quarters / 4 + rest, |rest| <= 1/8. Both steps are exact:
+    // scaling by 4 is, and turns and quarters / 4 lie within a factor of 2
+    // of each other unless quarters is 0 (Sterbenz).
     const double quarters = std::nearbyint(turns * 4.0);
     const double rest = turns - quarters * 0.25;
     const double x = rest * TWO_PI;
@@ -84,23 +91,41 @@ double exponential(double x)
     if (x > 709.0) {
         return HUGE_VAL;
     }
-    // x = k ln 2 + r with |r| <= ln2 / 2; the high part of ln 2 has trailing
-    // zeros, so k times it is exact.
-    const double ln2_high = 0x1.62e42fefa3800p-1;
-    const double ln2_low = 0x1.ef35793c76730p-45;
+    // x = k ln 2 + r with |r| <= ln2 / 2.
     const double k = std::nearbyint(x * 1.44269504088896340736);
-    const double r = (x - k * ln2_high) - k * ln2_low;
+    const double r = (x - k * LN2_HIGH) - k * LN2_LOW;
     double series = 0.0;
     for (int n = 14; n >= 1; --n) {
         series = r * (INVERSE_FACTORIAL.of[n] + series);
     }
-    // 2^k built from its bits: k lies in the normal range, so the product
-    // is exact.
+    // 2^k built from its bits: k lies in -1021 to 1023, the normal range,
+    // and so does the product.
     const std::uint64_t power_bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(k) + 1023)
                                      << 52;
     double power = 0.0;
     std::memcpy(&power, &power_bits, sizeof power);
     return (1.0 + series) * power;
+}
+
+double natural_log(double x)
+{
+    // x = m * 2^e with m in [sqrt(1/2), sqrt(2)); log m = 2 atanh(f) with
+    // f = (m - 1) / (m + 1), |f| <= 0.1716. The odd series of atanh to the
+    // term f^23 / 23 leaves out less than f^24 / 25 < 2^-60 of its sum.
+    int exponent = 0;
+    double m = std::frexp(x, &exponent);
+    if (m < 0.70710678118654752) {
+        m *= 2.0;
+        exponent -= 1;
+    }
+    const double f = (m - 1.0) / (m + 1.0);
+    const double f2 = f * f;
+    double series = 1.0 / 23.0;
+    for (int k = 10; k >= 0; --k) {
+        series = 1.0 / (2 * k + 1) + f2 * series;
+    }
+    const double e = static_cast<double>(exponent);
+    return e * LN2_HIGH + (2.0 * f * series + e * LN2_LOW);
 }
 
 }  // namespace velkora_sim

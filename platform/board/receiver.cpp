@@ -36,27 +36,6 @@ void fill_zero(std::size_t from, std::size_t to, std::int32_t *first, std::int32
     }
 }
 
-// saturated_sample over count values. With SSE2, two at a time: the same
-// clamping, and a conversion that rounds to nearest even as the default
-// rounding mode does.
-void write_saturated(const double *values, std::size_t count, std::int32_t *samples)
-{
-    std::size_t k = 0;
-#if defined(__SSE2__)
-    const __m128d lowest = _mm_set1_pd(-2147483648.0);
-    const __m128d highest = _mm_set1_pd(2147483647.0);
-    for (; k + 2 <= count; k += 2) {
-        __m128d v = _mm_loadu_pd(values + k);
-        v = _mm_and_pd(v, _mm_cmpeq_pd(v, v));  // NaN reads as 0
-        v = _mm_min_pd(_mm_max_pd(v, lowest), highest);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(samples + k), _mm_cvtpd_epi32(v));
-    }
-#endif
-    for (; k < count; ++k) {
-        samples[k] = saturated_sample(values[k]);
-    }
-}
-
 // The lines the receiver hears, ready to be written out.
 std::vector<LineSynthesis> heard_lines(const Run &run, const std::vector<std::int64_t> &passes)
 {
@@ -73,6 +52,31 @@ std::vector<LineSynthesis> heard_lines(const Run &run, const std::vector<std::in
 }
 
 }  // namespace
+
+void write_saturated(const double *values, std::size_t count, std::int32_t *samples,
+                     LoopPath path)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Two at a time: the same clamping, and a conversion that rounds to
+    // nearest even as the default rounding mode does.
+    if (path == LoopPath::SSE2) {
+        const __m128d lowest = _mm_set1_pd(-2147483648.0);
+        const __m128d highest = _mm_set1_pd(2147483647.0);
+        for (; k + 2 <= count; k += 2) {
+            __m128d v = _mm_loadu_pd(values + k);
+            v = _mm_and_pd(v, _mm_cmpeq_pd(v, v));  // NaN reads as 0
+            v = _mm_min_pd(_mm_max_pd(v, lowest), highest);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(samples + k), _mm_cvtpd_epi32(v));
+        }
+    }
+#else
+    static_cast<void>(path);  // the plain loop is the only one
+#endif
+    for (; k < count; ++k) {
+        samples[k] = saturated_sample(values[k]);
+    }
+}
 
 void acquired_data(std::int32_t count, std::int32_t *first, std::int32_t *second)
 {
@@ -103,7 +107,7 @@ void acquired_data(std::int32_t count, std::int32_t *first, std::int32_t *second
     // The noise of n windows is one draw of n times the variance of one; a
     // sum gets its own draw, the same however often it is read.
     const double spread = run.sample.noise_counts * std::sqrt(static_cast<double>(windows));
-    NormalStream noise(mix_keys(run.noise_seed, static_cast<std::uint64_t>(windows)));
+    NormalStream noise(mix_keys(run.noise_key, static_cast<std::uint64_t>(windows)));
 
     // Block by block, so that the sums stay in the cache.
     for (std::size_t start = 0; start < points; start += LineSynthesis::BLOCK) {

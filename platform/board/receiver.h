@@ -2,7 +2,10 @@
 // windows, noise added, as saturated 32-bit samples.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "loop_path.h"
 
 namespace velkora_sim {
 
@@ -22,5 +25,9 @@ inline std::int32_t saturated_sample(double value)
     const double whole = (v + 6755399441055744.0) - 6755399441055744.0;
     return static_cast<std::int32_t>(whole);
 }
+
+// saturated_sample of count values.
+void write_saturated(const double *values, std::size_t count, std::int32_t *samples,
+                     LoopPath path = FASTEST_LOOPS);
 
 }  // namespace velkora_sim

@@ -7,6 +7,7 @@
 
 #include "free_induction.h"
 #include "noise.h"
+#include "sample_memory.h"
 #include "settings.h"
 #include "sim_clock.h"
 
@@ -20,11 +21,17 @@ double first_or_zero(std::int32_t bank)
     return found != board().banks.end() && !found->second.empty() ? found->second.front() : 0.0;
 }
 
-// Without VELKORA_SIM_SEED every run draws noise of its own.
-std::uint64_t fresh_seed()
+// Every run draws noise of its own: from VELKORA_SIM_SEED and the run's
+// number since the library was loaded, so that a process repeats its
+// sequence of runs; else from the clock.
+std::uint64_t new_noise_key()
 {
+    const Board &b = board();
+    if (b.env_seed) {
+        return mix_keys(*b.env_seed, b.runs_started);
+    }
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    return mix_keys(static_cast<std::uint64_t>(ticks), board().runs_started);
+    return mix_keys(static_cast<std::uint64_t>(ticks), b.runs_started);
 }
 
 }  // namespace
@@ -40,6 +47,9 @@ bool start_run()
     ++b.runs_started;
     run.program = b.program;
     run.started_s = now_seconds();
+    if (b.run) {
+        remember_sample(*b.run, run.started_s);  // the run under way ends here
+    }
     run.speedup = b.env_speedup;
     run.sample = b.env_sample;
     run.tx_frequency_mhz = first_or_zero(KX_BANK_FREQUENCY);
@@ -49,8 +59,9 @@ bool start_run()
     const double clock_mhz = b.core_clock_mhz > 0.0 ? b.core_clock_mhz : DEFAULT_CORE_CLOCK_MHZ;
     run.sample_rate_hz = b.decimation > 0 ? clock_mhz * 1000000.0 / b.decimation : 0.0;
     run.num_points = b.num_points > 0 ? b.num_points : 0;
-    run.noise_seed = b.env_seed ? *b.env_seed : fresh_seed();
+    run.noise_key = new_noise_key();
     prepare_line_responses(run);
+    run.start = starting_magnetisation(run);
     b.run = run;
     b.halted = false;
     return true;
@@ -70,6 +81,9 @@ void stop_run()
 
 void reset_run()
 {
+    if (board().run) {
+        remember_sample(*board().run, now_seconds());
+    }
     board().run.reset();
     board().halted = false;
 }

@@ -19,7 +19,8 @@ bool start_run();
 // Freezes the run where it stands; with no run, leaves the board stopped.
 void stop_run();
 
-// What the set-up's first call does: forgets the run and its data.
+// What the set-up's first call does: ends the run and forgets it and its
+// data. The sample keeps its magnetisation.
 void reset_run();
 
 // Simulated nanoseconds since the start of run, up to its stop.

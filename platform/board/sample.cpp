@@ -7,9 +7,10 @@ namespace velkora_sim {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// A number at text, moving text past it and any blanks after it.
+// A number at text, moving text past it and any blanks and line ends after
+// it (strtod skips those before it).
 std::optional<double> number_at(const char *&text)
 {
     char *end = nullptr;
@@ -18,7 +19,7 @@ std::optional<double> number_at(const char *&text)
         return std::nullopt;
     }
     text = end;
-    while (is_blank(*text)) {
+    while (is_space(*text)) {
         ++text;
     }
     return value;
@@ -26,26 +27,31 @@ std::optional<double> number_at(const char *&text)
 
 }  // namespace
 
-std::optional<std::vector<Line>> parse_lines(const char *text, double default_t2_ms)
+std::optional<std::vector<Line>> parse_lines(const char *text, double default_t2_ms,
+                                             std::string &why)
 {
     std::vector<Line> lines;
     for (;;) {
+        const std::string entry = "line " + std::to_string(lines.size() + 1) + ": ";
         Line line;
         line.t2_ms = default_t2_ms;
         const std::optional<double> mhz = number_at(text);
         if (!mhz || !std::isfinite(*mhz)) {
+            why = entry + "no finite frequency in MHz";
             return std::nullopt;
         }
         line.resonance_mhz = *mhz;
         if (*text == ':') {
             const std::optional<double> amplitude = number_at(++text);
             if (!amplitude || !std::isfinite(*amplitude)) {
+                why = entry + "no finite amplitude after the colon";
                 return std::nullopt;
             }
             line.amplitude = *amplitude;
             if (*text == ':') {
                 const std::optional<double> t2 = number_at(++text);
                 if (!t2 || !(*t2 > 0.0)) {
+                    why = entry + "no T2 above 0 ms after the second colon";
                     return std::nullopt;
                 }
                 line.t2_ms = *t2;
@@ -53,12 +59,14 @@ std::optional<std::vector<Line>> parse_lines(const char *text, double default_t2
         }
         lines.push_back(line);
         if (lines.size() > MAX_LINES) {
+            why = "more than " + std::to_string(MAX_LINES) + " lines";
             return std::nullopt;
         }
         if (*text == '\0') {
             return lines;
         }
         if (*text != ',') {
+            why = entry + "a comma or the end expected after MHz[:amplitude[:T2 ms]]";
             return std::nullopt;
         }
         ++text;

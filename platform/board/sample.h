@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace velkora_sim {
@@ -30,9 +31,11 @@ struct Sample {
 constexpr std::size_t MAX_LINES = 64;
 
 // Lines from "MHz[:relative amplitude[:T2 ms]],...": amplitude 1 and
-// default_t2_ms where left out. None when any entry is malformed, has a
-// frequency or amplitude that is not finite or a T2 not above 0, or there
-// are more than MAX_LINES.
-std::optional<std::vector<Line>> parse_lines(const char *text, double default_t2_ms);
+// default_t2_ms where left out; blanks, tabs, CR and LF allowed around
+// the numbers. None, with the reason in why, when any entry is malformed,
+// has a frequency or amplitude that is not finite or a T2 not above 0, or
+// there are more than MAX_LINES.
+std::optional<std::vector<Line>> parse_lines(const char *text, double default_t2_ms,
+                                             std::string &why);
 
 }  // namespace velkora_sim

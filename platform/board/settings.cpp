@@ -1,12 +1,11 @@
 #include "settings.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "board.h"
 #include "environment.h"
+#include "setting_text.h"
 
 namespace velkora_sim {
 
@@ -14,105 +13,154 @@ namespace {
 
 const char DEFAULT_VERSION[] = "velkora-sim 1.0";
 
-// The variable's text, or null when it is unset or empty.
-const char *variable(const char *name)
-{
-    const char *text = environment_text(name);
-    return (text != nullptr && *text != '\0') ? text : nullptr;
-}
+// Reads the VELKORA_SIM_ variables, each as the manual documents it, and
+// says why of each text it refuses.
+class EnvironmentReader {
+public:
+    // The variable's text without the blanks and line ends around it; none
+    // when it is unset or holds nothing else.
+    std::optional<std::string> text(const char *name)
+    {
+        const char *raw = environment_text(name);
+        if (raw == nullptr) {
+            return std::nullopt;
+        }
+        std::string value = trimmed(raw);
+        if (value.empty()) {
+            return std::nullopt;
+        }
+        return value;
+    }
 
-std::optional<std::int32_t> integer_variable(const char *name)
-{
-    const char *text = variable(name);
-    if (text == nullptr) {
-        return std::nullopt;
+    // A 32-bit word: the signed range and, for words written in hex, the
+    // unsigned one (0x80000004 is the word with its high bit set).
+    std::optional<std::int32_t> word(const char *name)
+    {
+        const std::optional<std::string> value = text(name);
+        WholeNumber number;
+        if (!value || !whole(name, *value, number)) {
+            return std::nullopt;
+        }
+        const std::uint64_t most = number.negative ? 0x80000000u : 0xffffffffu;
+        if (number.magnitude > most) {
+            refuse(name, *value, "outside -2147483648 to 4294967295");
+            return std::nullopt;
+        }
+        const std::uint32_t bits = static_cast<std::uint32_t>(number.magnitude);
+        return static_cast<std::int32_t>(number.negative ? 0u - bits : bits);
     }
-    errno = 0;
-    char *end = nullptr;
-    const long long value = std::strtoll(text, &end, 0);
-    // Accepts the signed range and, for status words written in hex, the
-    // unsigned one: 0x80000004 is the word with its high bit set.
-    if (errno != 0 || *end != '\0' || value < INT32_MIN || value > UINT32_MAX) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-}
 
-std::optional<double> real_variable(const char *name)
-{
-    const char *text = variable(name);
-    if (text == nullptr) {
-        return std::nullopt;
+    std::optional<std::uint64_t> seed(const char *name)
+    {
+        const std::optional<std::string> value = text(name);
+        WholeNumber number;
+        if (!value || !whole(name, *value, number)) {
+            return std::nullopt;
+        }
+        if (number.negative) {
+            refuse(name, *value, "negative");
+            return std::nullopt;
+        }
+        return number.magnitude;
     }
-    char *end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (*end != '\0' || std::isnan(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
 
-// A value of name that accepted allows, else fallback.
-template <typename Accept>
-double real_setting(const char *name, double fallback, Accept accepted)
-{
-    const std::optional<double> value = real_variable(name);
-    return value && accepted(*value) ? *value : fallback;
-}
-
-std::optional<std::uint64_t> seed_variable(const char *name)
-{
-    const char *text = variable(name);
-    if (text == nullptr || *text == '-') {
-        return std::nullopt;
+    // A real number that accepted allows; described says what it allows.
+    template <typename Accept>
+    std::optional<double> real(const char *name, Accept accepted, const char *described)
+    {
+        const std::optional<std::string> value = text(name);
+        if (!value) {
+            return std::nullopt;
+        }
+        const std::optional<double> number = read_real(*value);
+        if (!number) {
+            refuse(name, *value, "not a number");
+            return std::nullopt;
+        }
+        if (!accepted(*number)) {
+            refuse(name, *value, std::string("not ") + described);
+            return std::nullopt;
+        }
+        return number;
     }
-    errno = 0;
-    char *end = nullptr;
-    const unsigned long long value = std::strtoull(text, &end, 0);
-    if (errno != 0 || *end != '\0') {
-        return std::nullopt;
-    }
-    return static_cast<std::uint64_t>(value);
-}
 
-void read_sample(Sample &sample)
+    void refuse(const char *name, const std::string &value, const std::string &why)
+    {
+        refusals.push_back(std::string("kx_init: ") + name + ' ' + quoted(value) +
+                           " refused: " + why + "; the default applies");
+    }
+
+    std::vector<std::string> refusals;
+
+private:
+    bool whole(const char *name, const std::string &value, WholeNumber &number)
+    {
+        switch (read_whole_number(value, number)) {
+        case WholeNumberText::READ:
+            return true;
+        case WholeNumberText::TOO_LARGE:
+            refuse(name, value, "above 2^64-1");
+            return false;
+        case WholeNumberText::MALFORMED:
+            break;
+        }
+        refuse(name, value, "not a whole number in decimal or 0x hex");
+        return false;
+    }
+};
+
+bool finite(double v) { return std::isfinite(v); }
+bool positive(double v) { return v > 0.0; }
+bool positive_finite(double v) { return v > 0.0 && std::isfinite(v); }
+bool not_negative_finite(double v) { return v >= 0.0 && std::isfinite(v); }
+
+void read_sample(EnvironmentReader &reader, Sample &sample)
 {
     const Sample defaults;
-    const auto finite = [](double v) { return std::isfinite(v); };
-    const auto positive = [](double v) { return v > 0.0; };
-    const auto positive_finite = [](double v) { return v > 0.0 && std::isfinite(v); };
-    const auto not_negative_finite = [](double v) { return v >= 0.0 && std::isfinite(v); };
-    sample.t2_ms = real_setting("VELKORA_SIM_T2_MS", defaults.t2_ms, positive);
+    sample.t2_ms = reader.real("VELKORA_SIM_T2_MS", positive, "above 0").value_or(defaults.t2_ms);
     sample.lines = defaults.lines;
     sample.lines.front().t2_ms = sample.t2_ms;
-    if (const char *lines = variable("VELKORA_SIM_RESONANCE_MHZ")) {
-        sample.lines = parse_lines(lines, sample.t2_ms).value_or(sample.lines);
+    const char *lines_name = "VELKORA_SIM_RESONANCE_MHZ";
+    if (const std::optional<std::string> lines = reader.text(lines_name)) {
+        std::string why;
+        if (const auto parsed = parse_lines(lines->c_str(), sample.t2_ms, why)) {
+            sample.lines = *parsed;
+        } else {
+            reader.refuse(lines_name, *lines, why);
+        }
     }
-    const std::optional<double> t1_ms = real_variable("VELKORA_SIM_T1_MS");
-    sample.t1_ms = t1_ms && positive(*t1_ms) ? t1_ms : std::nullopt;
-    sample.b1_90_us = real_setting("VELKORA_SIM_B1_90_US", defaults.b1_90_us, positive_finite);
-    sample.signal_counts = real_setting("VELKORA_SIM_SIGNAL", defaults.signal_counts, finite);
+    sample.t1_ms = reader.real("VELKORA_SIM_T1_MS", positive, "above 0");
+    sample.b1_90_us = reader.real("VELKORA_SIM_B1_90_US", positive_finite, "finite and above 0")
+                          .value_or(defaults.b1_90_us);
+    sample.signal_counts =
+        reader.real("VELKORA_SIM_SIGNAL", finite, "finite").value_or(defaults.signal_counts);
     sample.noise_counts =
-        real_setting("VELKORA_SIM_NOISE", defaults.noise_counts, not_negative_finite);
+        reader.real("VELKORA_SIM_NOISE", not_negative_finite, "finite and 0 or more")
+            .value_or(defaults.noise_counts);
 }
 
 }  // namespace
 
-void read_environment()
+std::vector<std::string> read_environment()
 {
     Board &b = board();
+    EnvironmentReader reader;
     const char *version = environment_text("VELKORA_SIM_VERSION");
     b.env_version = version != nullptr ? std::optional<std::string>(version) : std::nullopt;
-    b.env_decimation = integer_variable("VELKORA_SIM_DECIMATION");
-    b.env_first_address = integer_variable("VELKORA_SIM_FIRST_ADDRESS");
-    b.env_status = integer_variable("VELKORA_SIM_STATUS");
-    b.env_scan_count = integer_variable("VELKORA_SIM_SCAN_COUNT");
-    const char *data = variable("VELKORA_SIM_DATA");
-    b.env_data_pattern = data != nullptr && std::string(data) == "pattern";
-    b.env_speedup = real_setting("VELKORA_SIM_SPEEDUP", 1.0,
-                                 [](double v) { return v > 0.0 && std::isfinite(v); });
-    read_sample(b.env_sample);
-    b.env_seed = seed_variable("VELKORA_SIM_SEED");
+    b.env_decimation = reader.word("VELKORA_SIM_DECIMATION");
+    b.env_first_address = reader.word("VELKORA_SIM_FIRST_ADDRESS");
+    b.env_status = reader.word("VELKORA_SIM_STATUS");
+    b.env_scan_count = reader.word("VELKORA_SIM_SCAN_COUNT");
+    const std::optional<std::string> data = reader.text("VELKORA_SIM_DATA");
+    b.env_data_pattern = data == "pattern";
+    if (data && !b.env_data_pattern) {
+        reader.refuse("VELKORA_SIM_DATA", *data, "the only value known is pattern");
+    }
+    b.env_speedup =
+        reader.real("VELKORA_SIM_SPEEDUP", positive_finite, "finite and above 0").value_or(1.0);
+    read_sample(reader, b.env_sample);
+    b.env_seed = reader.seed("VELKORA_SIM_SEED");
+    return reader.refusals;
 }
 
 const char *version_text()

@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace velkora_sim {
 
-// Reads the VELKORA_SIM_* variables into the board.
-void read_environment();
+// Reads the VELKORA_SIM_* variables into the board. Returns a line for
+// each value refused (the default then applies), naming the variable, its
+// text and why.
+std::vector<std::string> read_environment();
 
 // The version text kx_get_version returns (may be null when a test asks).
 const char *version_text();

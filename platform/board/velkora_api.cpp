@@ -32,9 +32,13 @@ extern "C" {
 int32_t kx_init(void)
 {
     Board &b = board();
-    velkora_sim::read_environment();
+    const std::vector<std::string> refusals = velkora_sim::read_environment();
     b.open = true;
-    return done("kx_init");
+    done("kx_init");
+    for (const std::string &refusal : refusals) {
+        velkora_sim::journal_note(b.debug, refusal);
+    }
+    return 0;
 }
 
 int32_t kx_close(void)

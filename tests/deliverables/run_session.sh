@@ -1,12 +1,16 @@
 #!/bin/sh
 # Runs board_session.txt through a mexrun host on a board whose status,
 # scan count and data are pinned, and checks what it wrote against the
-# transcript, journal and debug trace worked out by hand.
+# transcript, journal and debug trace worked out by hand. Then runs
+# board_session_physical.txt, seeded runs on a simulated sample, in two
+# processes one after the other: the second must repeat the first to the
+# last bit, and the same experiment run twice must draw other noise.
 #
 #   run_session.sh SINC_TABLE OUT_DIR HOST_COMMAND... MODULE_DIR
 #
-# Leaves transcript.txt, journal.txt and debug.txt in OUT_DIR, for
-# comparing one host with another.
+# Leaves transcript.txt, journal.txt and debug.txt of each session in
+# OUT_DIR (physical_*.txt for the second), for comparing one host with
+# another.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 sinc_table=$1 out=$2
@@ -54,4 +58,40 @@ if ! cmp -s expected_debug.txt debug.txt; then
     status=1
 fi
 [ $status = 0 ] && echo "transcript, journal and debug trace as expected"
+
+# physical_session PREFIX HOST_COMMAND... MODULE_DIR: the seeded session
+# in a process of its own.
+physical_session() {
+    prefix=$1
+    shift
+    rm -f "${prefix}journal.txt"
+    env -u VELKORA_SIM_STATUS -u VELKORA_SIM_SCAN_COUNT -u VELKORA_SIM_DATA \
+        VELKORA_SIM_JOURNAL="${prefix}journal.txt" VELKORA_SIM_SEED=0x5eed \
+        VELKORA_SIM_SPEEDUP=1e9 VELKORA_SIM_T1_MS=300 \
+        VELKORA_SIM_RESONANCE_MHZ="21.305:1:50,21.3042:0.5:20,21.2971:0.3:80" \
+        "$@" "$here/board_session_physical.txt" > "${prefix}transcript.txt" 2> "${prefix}debug.txt"
+}
+
+# call_output N FILE: what the Nth call of a transcript printed and returned.
+call_output() {
+    awk -v n="$1" '/^>> /{ call++; next } call == n' "$2"
+}
+
+if ! physical_session physical_ "$@" || ! physical_session again_ "$@"; then
+    echo "the host ended the seeded session with an error"
+    cat physical_debug.txt again_debug.txt
+    exit 1
+fi
+for file in transcript.txt journal.txt debug.txt; do
+    if ! cmp -s "physical_$file" "again_$file"; then
+        echo "the seeded session's $file differs in a second process"
+        status=1
+    fi
+done
+if [ -z "$(call_output 3 physical_transcript.txt)" ] ||
+    [ "$(call_output 3 physical_transcript.txt)" = "$(call_output 5 physical_transcript.txt)" ]; then
+    echo "the seeded session's two runs of one experiment fetched the same data"
+    status=1
+fi
+[ $status = 0 ] && echo "seeded session: the same in two processes, other noise in each run"
 exit $status

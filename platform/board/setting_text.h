@@ -1,0 +1,34 @@
+// How the text of a VELKORA_SIM_ variable reads as a value: whole numbers
+// in decimal or 0x hex, real numbers, each with blanks, tabs, CR and LF
+// around it allowed; and how a refused text is shown.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velkora_sim {
+
+// The text without the blanks, tabs, CR and LF around it.
+std::string trimmed(const std::string &text);
+
+// A whole number with an optional minus sign: decimal digits ("010" is
+// ten) or 0x and hex digits.
+struct WholeNumber {
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+};
+
+enum class WholeNumberText { READ, MALFORMED, TOO_LARGE };
+
+// Reads trimmed text; too large when the magnitude passes 2^64 - 1.
+WholeNumberText read_whole_number(const std::string &text, WholeNumber &number);
+
+// The whole text as one real number (strtod's forms, NaN excluded).
+std::optional<double> read_real(const std::string &text);
+
+// The text in double quotes, its control characters and quotes escaped,
+// so that it shows on one line.
+std::string quoted(const std::string &text);
+
+}  // namespace velkora_sim
