@@ -7,10 +7,11 @@ function ok = velkora_check()
 %   is found (its help file of the same name does not count); whether
 %   BoardState and DriverTrace load and run (they read the board and
 %   switch the driver's debug mode off, and change nothing else); whether
-%   the board's driver library velkora64 was found; and the status word
-%   and scan count the board reports. ExciteAcquire, HaltBoard and
-%   FetchSamples are only located: the check never programs, starts or
-%   stops the board.
+%   the board's driver library velkora64 was found, and which: the one
+%   beside the modules (the simulated board's folder holds one) or the one
+%   installed on this machine; and the status word and scan count the
+%   board reports. ExciteAcquire, HaltBoard and FetchSamples are only
+%   located: the check never programs, starts or stops the board.
 %
 %   ok is true when all five modules were found, both calls ran and the
 %   driver library was found. A call is not made when its module was not
@@ -66,8 +67,10 @@ function ok = velkora_check()
   report('BoardState', outcome(state_reason, state_runs, state_error));
   report('DriverTrace', outcome(trace_reason, trace_runs, trace_error));
 
-  if state_runs || trace_runs
-    report('velkora64', 'found');
+  if state_runs
+    report('velkora64', ['found: ' library_origin(fileparts(state_where))]);
+  elseif trace_runs
+    report('velkora64', ['found: ' library_origin(fileparts(trace_where))]);
   elseif isempty(state_reason)
     report('velkora64', ['NOT FOUND or not loadable: ' state_error]);
   elseif isempty(trace_reason)
@@ -115,6 +118,23 @@ function reason = reason_not_to_call(name, module)
   % Windows' file names ignore case; the path may spell a folder otherwise.
   if ~(strcmp(called, module) || (ispc && strcmpi(called, module)))
     reason = [called ' comes before its module on the path'];
+  end
+end
+
+% Which velkora64 a module loads: one in the module's own folder comes first
+% (Windows looks there before System32 and the PATH; the Linux modules look
+% beside themselves), else the one installed on this machine.
+function text = library_origin(folder)
+  if ispc
+    name = 'velkora64.dll';
+  else
+    name = 'libvelkora64.so';
+  end
+  beside = fullfile(folder, name);
+  if exist(beside, 'file')
+    text = ['the one beside the modules, ' beside];
+  else
+    text = 'the one installed on this machine (none is beside the modules)';
   end
 end
 
