@@ -63,6 +63,13 @@ foreach(source ${SHIPPED_MATLAB_FILES})
         DEPENDS ${source})
     list(APPEND octave_extras ${OCTAVE_MODULE_DIR}/${file_name})
 endforeach()
+foreach(source ${SHIPPED_MATLAB_PRIVATE_FILES})
+    get_filename_component(file_name ${source} NAME)
+    add_custom_command(OUTPUT ${OCTAVE_MODULE_DIR}/private/${file_name}
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${OCTAVE_MODULE_DIR}/private/${file_name}
+        DEPENDS ${source})
+    list(APPEND octave_extras ${OCTAVE_MODULE_DIR}/private/${file_name})
+endforeach()
 add_custom_target(octave_modules ALL DEPENDS ${octave_extras})
 foreach(name ${OCTAVE_COMMANDS})
     add_dependencies(octave_modules octave_${name})
@@ -97,5 +104,5 @@ foreach(name velkora_measure velkora_calibration)
 endforeach()
 add_test(NAME octave_matlab_files
     COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_matlab_files.m
-        ${PROJECT_SOURCE_DIR}/matlab)
+        ${PROJECT_SOURCE_DIR}/matlab ${PROJECT_SOURCE_DIR}/tools)
 set_tests_properties(octave_matlab_files PROPERTIES TIMEOUT 120 LABELS octave)

@@ -28,7 +28,8 @@ function(pack name)
     message(STATUS "Release: ${zip}")
 endfunction()
 
-file(GLOB deliverables RELATIVE ${RELEASE_DIR}/win64 ${RELEASE_DIR}/win64/*)
+# Every file, those of private/ included.
+file(GLOB_RECURSE deliverables RELATIVE ${RELEASE_DIR}/win64 ${RELEASE_DIR}/win64/*)
 if(NOT deliverables)
     message(FATAL_ERROR "${RELEASE_DIR}/win64 is empty: run make windows first")
 endif()

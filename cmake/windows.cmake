@@ -82,6 +82,7 @@ foreach(target mx mex velkora64 mexrun)
 endforeach()
 
 install(FILES ${SHIPPED_MATLAB_FILES} DESTINATION .)
+install(FILES ${SHIPPED_MATLAB_PRIVATE_FILES} DESTINATION private)
 # README.txt with Windows line ends, written again when its source changes.
 include(${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake)
 set(WIN64_README_SOURCE ${PROJECT_SOURCE_DIR}/release/README-win64.txt)

@@ -5,9 +5,9 @@
 # stand-in dlltool.exe and linker that print their arguments. Every folder
 # holds a blank: the compiler's, the sources' and the temporary one.
 #
-#   check_build_mex_lines.sh OCTAVE_CLI MATLAB_DIR WINDOWS_TEST_PROGRAMS
+#   check_build_mex_lines.sh OCTAVE_CLI TOOLS_DIR WINDOWS_TEST_PROGRAMS
 set -u
-octave=$1 matlab_dir=$2 programs=$3
+octave=$1 tools_dir=$2 programs=$3
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 compiler="$work/mingw w64/bin"
@@ -17,7 +17,7 @@ mkdir -p "$compiler" "$sources" "$temporary" "$work/functions" || exit 1
 cp "$programs/record_arguments.exe" "$compiler/dlltool.exe" || exit 1
 cp "$programs/record_arguments.exe" "$work/ld.exe" || exit 1
 : > "$sources/velkora64.def"
-cp "$matlab_dir"/private/*.m "$work/functions/" || exit 1
+cp "$tools_dir"/private/*.m "$work/functions/" || exit 1
 
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 dlltool=$(windows_path "$compiler/dlltool.exe")

@@ -15,7 +15,7 @@ arguments = argv();
 root = arguments{1};
 library_folder = arguments{2};
 output_folder = tempname();
-addpath(fullfile(root, 'matlab'));
+addpath(fullfile(root, 'tools'));
 build_mex(library_folder, output_folder);
 
 names = {'ExciteAcquire', 'HaltBoard', 'BoardState', 'FetchSamples', 'DriverTrace'};
@@ -25,14 +25,19 @@ for k = 1:numel(names)
           [names{k} ' is not loaded from the folder build_mex filled']);
   require(exist(fullfile(output_folder, [names{k} '.m']), 'file') == 2, ['no help file for ' names{k}]);
 end
-% Every MATLAB file that ships goes beside the modules; build_mex itself and
-% its private functions do not.
-shipped = dir(fullfile(root, 'matlab', '*.m'));
-for k = 1:numel(shipped)
-  copied = exist(fullfile(output_folder, shipped(k).name), 'file') == 2;
-  require(copied == ~strcmp(shipped(k).name, 'build_mex.m'), ['copied or not: ' shipped(k).name]);
+% Every MATLAB file that ships goes beside the modules, the shared helpers
+% into private/; build_mex itself and its own private functions do not.
+for folder = {'', 'private'}
+  shipped = dir(fullfile(root, 'matlab', folder{1}, '*.m'));
+  for k = 1:numel(shipped)
+    require(exist(fullfile(output_folder, folder{1}, shipped(k).name), 'file') == 2, ...
+            ['not copied: ' fullfile(folder{1}, shipped(k).name)]);
+  end
 end
-require(~exist(fullfile(output_folder, 'private'), 'dir'), 'private functions copied');
+for tool = {'build_mex.m', 'dlltool_command.m', 'link_folder_option.m'}
+  require(~exist(fullfile(output_folder, tool{1}), 'file') && ...
+          ~exist(fullfile(output_folder, 'private', tool{1}), 'file'), ['copied: ' tool{1}]);
+end
 
 setenv('VELKORA_SIM_DATA', 'pattern');
 setenv('VELKORA_SIM_STATUS', '2');

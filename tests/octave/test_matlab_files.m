@@ -131,14 +131,17 @@ function problems = matlab_problems(path)
   problems = [parse_problems(path), octave_only_constructs(path)];
 end
 
-function file = write_function(name, body)
-  file = fullfile(tempdir(), [name '.m']);
+function file = write_function(folder, name, body)
+  file = fullfile(folder, [name '.m']);
   fid = fopen(file, 'w');
   fprintf(fid, 'function %s()\n%s\nend\n', name, body);
   fclose(fid);
 end
 
 failures = {};
+% A folder of this run's own: two copies of the suite may run at once.
+scratch = tempname();
+mkdir(scratch);
 
 %% The checker catches each construct, and leaves MATLAB's own alone.
 faulty = {'x = 1; if x != 2, x = 0; end', 'x = 1; x += 1;', 'x = 1; x++;', 'x = !true;', ...
@@ -148,7 +151,7 @@ faulty = {'x = 1; if x != 2, x = 0; end', 'x = 1; x += 1;', 'x = 1; x++;', 'x = 
           'unwind_protect, x = 1; unwind_protect_cleanup, x = 2; end_unwind_protect', ...
           'x = __octave_config_info__();', 'f = @(x) x; y = f(1)(1);'};
 for k = 1:numel(faulty)
-  file = write_function(sprintf('faulty_%d', k), faulty{k});
+  file = write_function(scratch, sprintf('faulty_%d', k), faulty{k});
   if isempty(matlab_problems(file))
     failures{end + 1} = ['not caught: ' faulty{k}];
   end
@@ -161,20 +164,25 @@ clean = strjoin({'a = [1 2]; b = a''; c = {a}; d = c{1}.'';', ...
                  'h = c{1}(2); m = @(x)(x + 1); isOctave = exist(''OCTAVE_VERSION'', ''builtin'') ~= 0;', ...
                  'k = ~isempty(a) && a(end) ~= 2; fprintf(''%s\n'', s); disp([f g h k d isOctave]);'}, ...
                "\n");
-file = write_function('clean_matlab', clean);
+file = write_function(scratch, 'clean_matlab', clean);
 problems = matlab_problems(file);
 if ~isempty(problems)
   failures{end + 1} = sprintf('MATLAB code taken for Octave''s:\n  %s', strjoin(problems, "\n  "));
 end
 delete(file);
+rmdir(scratch);
 
-%% Every file of the MATLAB folder, and build_mex's private functions,
-%% which run in MATLAB too but are not listed in Contents.m.
+%% Every file of the MATLAB folder; the helpers in its private/ folder, and
+%% build_mex with its own helpers, run in MATLAB too but are not listed in
+%% Contents.m.
 arguments = argv();
 folder = arguments{1};
-private_listing = dir(fullfile(folder, 'private', '*.m'));
-for k = 1:numel(private_listing)
-  failures = [failures, matlab_problems(fullfile(folder, 'private', private_listing(k).name))];
+tools = arguments{2};
+for unlisted = {fullfile(folder, 'private'), tools, fullfile(tools, 'private')}
+  listing = dir(fullfile(unlisted{1}, '*.m'));
+  for k = 1:numel(listing)
+    failures = [failures, matlab_problems(fullfile(unlisted{1}, listing(k).name))];
+  end
 end
 listing = dir(fullfile(folder, '*.m'));
 files = sort({listing.name});
@@ -192,8 +200,7 @@ for k = 1:numel(files)
   if isempty(h1) || ~strcmp(h1{1}, upper(name))
     failures{end + 1} = sprintf('%s: no help whose first line starts with %%%s', path, upper(name));
   end
-  shipped = ~strcmp(name, 'build_mex');
-  if shipped && isempty(regexp(contents, ['\n%   ' name ' +- '], 'once'))
+  if isempty(regexp(contents, ['\n%   ' name ' +- '], 'once'))
     failures{end + 1} = sprintf('%s is not listed in Contents.m', name);
   end
 end

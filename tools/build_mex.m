@@ -25,13 +25,14 @@ function build_mex(library_folder, output_folder)
 %   exports under other names. It finds the sources beside its own folder,
 %   so it runs from any current folder:
 %
-%     addpath('C:\velkora-commands\matlab')
+%     addpath('C:\velkora-commands\tools')
 %     build_mex('C:\Program Files\velkora\lib', 'C:\velkora-commands\mex')
 %     addpath('C:\velkora-commands\mex')
 %
-%   The MATLAB files beside this one (the help files ExciteAcquire.m, ...,
-%   Contents.m, velkora_check.m and the measurement functions) belong beside
-%   the modules too; build_mex copies them.
+%   The MATLAB files of the matlab folder (the help files ExciteAcquire.m,
+%   ..., Contents.m, velkora_check.m, the measurement functions and their
+%   helpers in matlab/private) belong beside the modules too; build_mex
+%   copies them.
 
   if nargin < 1
     error('velkora:badArgument', 'build_mex: give the folder that holds the velkora64 library');
@@ -74,16 +75,21 @@ function build_mex(library_folder, output_folder)
     end
     fprintf('built %s\n', fullfile(output_folder, [name '.' mexext]));
   end
-  copy_shipped_files(here, output_folder);
+  copy_shipped_files(fullfile(root, 'matlab'), output_folder);
 end
 
-% Everything beside this file but this file belongs beside the modules:
-% the help files, Contents.m, velkora_check.m and the measurement functions.
-function copy_shipped_files(here, output_folder)
-  listing = dir(fullfile(here, '*.m'));
-  for k = 1:numel(listing)
-    if ~strcmp(listing(k).name, 'build_mex.m')
-      copyfile(fullfile(here, listing(k).name), output_folder);
+% All of the matlab folder belongs beside the modules: the help files,
+% Contents.m, velkora_check.m, the measurement functions and, in private/,
+% the helpers they share.
+function copy_shipped_files(matlab_folder, output_folder)
+  for folder = {'', 'private'}
+    listing = dir(fullfile(matlab_folder, folder{1}, '*.m'));
+    if ~isempty(listing) && ~exist(fullfile(output_folder, folder{1}), 'dir')
+      mkdir(fullfile(output_folder, folder{1}));
+    end
+    for k = 1:numel(listing)
+      copyfile(fullfile(matlab_folder, folder{1}, listing(k).name), ...
+               fullfile(output_folder, folder{1}));
     end
   end
 end

@@ -1,0 +1,34 @@
+function rms = spectrum_noise_rms(spectrum)
+%SPECTRUM_NOISE_RMS The rms noise of a spectrum's real part, away from its lines.
+%   rms = spectrum_noise_rms(spectrum)
+%
+%   The spectrum (a vector, complex or real) is cut into equal stretches;
+%   in each, a low-order polynomial baseline (a parabola) is taken away
+%   from the real part and the rms of what is left is formed. Lines and
+%   their near skirts raise the rms of the few stretches they fall in;
+%   the median over the stretches is the rms of the noise, as long as
+%   lines cover less than half of the spectrum. With fewer than 32 points
+%   the whole spectrum is one stretch. A spectrum of the sum of n scans of
+%   N points, each point of noise sigma counts per channel, has an rms of
+%   sigma*sqrt(n*N) here.
+
+  values = real(double(spectrum(:)));
+  n = numel(values);
+  stretches = max(1, min(16, floor(n / 32)));
+  length_each = floor(n / stretches);
+  if length_each < 4
+    rms = NaN;
+    return;
+  end
+  % Centred and scaled abscissa, so that the fit is well conditioned.
+  x = ((1:length_each)' - (length_each + 1) / 2) / length_each;
+  basis = [ones(length_each, 1), x, x .^ 2];
+  residual_rms = zeros(stretches, 1);
+  for k = 1:stretches
+    y = values((k - 1) * length_each + (1:length_each));
+    residual = y - basis * (basis \ y);
+    % The three fitted coefficients take three degrees of freedom.
+    residual_rms(k) = sqrt(sum(residual .^ 2) / (length_each - 3));
+  end
+  rms = median(residual_rms);
+end
