@@ -1,118 +1,168 @@
-function velkora_plot(m, file)
-%VELKORA_PLOT Draw a measurement: the FID's first milliseconds and the spectrum around its lines.
-%   velkora_plot(m)
-%   velkora_plot(m, file)
+function h = velkora_plot(x, file)
+%VELKORA_PLOT Draw a measurement, a processed spectrum, or several overlaid: every line and the noise.
+%   h = velkora_plot(m)
+%   h = velkora_plot(m, file)
+%   h = velkora_plot(s)
+%   h = velkora_plot({m1, m2, ...})
+%   h = velkora_plot({s1, s2, ...})
 %
-%   m is a measurement of velkora_measure. Two rows, each a large zoomed
-%   panel with the whole view small beside it:
-%     top     the FID (sum of the scans) over its first milliseconds, about
-%             20 turns of the strongest line: both channels and their
-%             magnitude; beside it the magnitude over the whole window
-%     bottom  the spectrum's magnitude (divided by num_points, so that a
-%             steady signal of amplitude A peaks at A) around its lines,
-%             a few hundred Hz beyond the outer ones; beside it the whole
-%             spectral width
-%   Signals are in thousands of counts.
+%   Returns the figure drawn. Each panel's axes carry a tag, so that a
+%   script finds them: findobj(h, 'Tag', 'spectrum').
 %
-%   velkora_plot(m) draws into the current figure, replacing what it held.
-%   velkora_plot(m, file) draws into a figure of its own, not shown, writes
-%   it to file as a PNG of 1300 by 900 pixels and closes it.
+%   m, a measurement of velkora_measure (signals in thousands of counts):
+%     'fid'             the FID (sum of the scans): both channels drawn over
+%                       their magnitude, from 0 until the signal meets the
+%                       noise (its envelope falls to twice the noise per
+%                       channel), at least 3 turns of the strongest line when
+%                       it turns at least once meanwhile; a line on
+%                       resonance is shown for its decay alone. Grey: the
+%                       noise, +-2 rms per channel. Time in ms.
+%     'fid_whole'       the magnitude over the whole window, the span marked
+%     'spectrum'        the magnitude spectrum, divided by num_points (a
+%                       steady signal of amplitude A peaks at A), around
+%                       every line of SNR 10 or more however weak against
+%                       the tallest, with a margin. Offset from SF in kHz.
+%                       Grey: 0 to 2 rms noise, the height of a line of SNR 1.
+%     'spectrum_whole'  the whole spectral width, the zoom marked
+%     'baseline'        the whole width again, up to 6 rms: the noise itself
+%   with, below the whole views, SF, points, scans, the start time and the
+%   driver (when m carries started and driver) and the strongest line's
+%   offset, height, phase and SNR. The SNR is a line's height in the
+%   magnitude spectrum over twice the rms noise of the spectrum's real part
+%   away from the lines.
+%
+%   s, a processed spectrum (a struct with fields f_hz, ppm, spectrum,
+%   sf_mhz, noise_rms; it is told by its ppm field): its absorption
+%   spectrum (real part) against ppm, decreasing to the right, with the
+%   offset from SF in Hz on a second axis above ('spectrum_hz'); zoom,
+%   whole view and baseline as above, the noise band +-2 noise_rms, a
+%   line's SNR its absorption height over 2*noise_rms.
+%
+%   A cell array of measurements, or of processed spectra, is overlaid on
+%   one absolute axis: the frequency SF + offset in MHz for measurements,
+%   ppm for processed spectra, so that the same line measured at two SF
+%   falls on one place. Panels 'spectrum' (every line of SNR 10 or more of
+%   any of them, a legend with each one's SF, number of scans and start
+%   time), 'spectrum_whole' and 'baseline'.
+%
+%   velkora_plot(x) draws into the current figure, replacing what it held.
+%   velkora_plot(x, file) draws into a figure of its own, not shown,
+%   writes it to file as a PNG of 1300 by 900 pixels and closes it, unless
+%   h is asked for: then the figure is left open (and hidden) for the
+%   caller to look into and close. In Octave without a display this prints
+%   nothing: the figure is drawn through gnuplot, the one graphics toolkit
+%   that needs no display, with its warning that the toolkit is
+%   discouraged turned off meanwhile.
+%
+%   Errors: velkora:badParameter when x is none of these (a measurement's
+%   t, fid, f_hz and spectrum columns of one length, finite; sw_khz above
+%   0; params a struct, with a finite SF to overlay; scans a number;
+%   started and driver text; a cell array of one kind, not empty), or file
+%   is not one row of text. Nothing is drawn then.
 %
 %   Example:
 %     m = velkora_measure();
 %     velkora_plot(m)
 %     velkora_plot(m, 'measurement.png')
+%     m2 = velkora_measure(struct('SF', 21.301));
+%     velkora_plot({m, m2}, 'overlay.png')   % the line at one place
 %
-%   See also velkora_measure.
+%   See also velkora_measure, velkora_live.
 
-  if ~(isstruct(m) && isscalar(m) && all(isfield(m, {'t', 'fid', 'f_hz', 'spectrum', 'sw_khz'})))
-    error('velkora:badParameter', 'velkora_plot draws a measurement of velkora_measure');
+  if nargin < 1
+    error('velkora:badParameter', 'velkora_plot: give a measurement of velkora_measure');
   end
-  if nargin > 1
-    if ~(ischar(file) && ~isempty(file))
-      error('velkora:badParameter', 'the file must be a name, such as ''measurement.png''');
-    end
-    figure_handle = figure('Visible', 'off');
-    closer = onCleanup(@() close(figure_handle));
+  items = plot_items(x);
+  writing = nargin > 1;
+  if writing
+    file = checked_file_name(file);
+    figure_handle = invisible_figure();
   else
     figure_handle = gcf;
     clf(figure_handle);
   end
-  draw(figure_handle, m);
-  if nargin > 1
-    set(figure_handle, 'PaperUnits', 'inches', 'PaperPosition', [0 0 13 9]);
-    print(figure_handle, '-dpng', '-r100', file);
+  try
+    if iscell(x)
+      draw_overlay(figure_handle, items);
+    elseif isfield(x, 'ppm')
+      draw_processed(figure_handle, x);
+    else
+      draw_measurement(figure_handle, x);
+    end
+    if writing
+      write_png(figure_handle, file);
+    end
+  catch failure
+    if writing
+      close(figure_handle);
+    end
+    rethrow(failure);
+  end
+  if writing && nargout == 0
+    close(figure_handle);
+  end
+  if nargout > 0
+    h = figure_handle;
   end
 end
 
-function draw(figure_handle, m)
-  n = numel(m.fid);
-  time_ms = 1000 * m.t;
-  offset_khz = m.f_hz / 1000;
-  spectrum = abs(m.spectrum) / n;
-  [peak, at] = max(spectrum);
-
-  % About 20 turns of the strongest line, in whole milliseconds.
-  zoom_ms = min(time_ms(end), max(1, round(20 / max(abs(offset_khz(at)), 0.01))));
-  zoom_khz = offset_khz([1 end])';
-  if peak > 0
-    % The lines: every point well above the noise and above a tenth of the
-    % highest peak (a magnitude line falls to a tenth ten half-widths out).
-    on_lines = find(spectrum >= max(peak / 10, 10 * median(spectrum)));
-    margin_khz = 0.3;
-    zoom_khz = [max(offset_khz(on_lines(1)) - margin_khz, offset_khz(1)), ...
-                min(offset_khz(on_lines(end)) + margin_khz, offset_khz(end))];
+function items = plot_items(x)
+  % The measurements or processed spectra to draw, checked, as a cell array.
+  if ~iscell(x)
+    items = {checked_item(x, '')};
+    return;
   end
-  if zoom_khz(2) <= zoom_khz(1)
-    zoom_khz = zoom_khz(1) + [-0.5 0.5];
+  if isempty(x)
+    error('velkora:badParameter', 'velkora_plot: the cell array to overlay is empty');
   end
-  signal = m.fid / 1e3;
-  spectrum_k = spectrum / 1e3;
-
-  large = [0.12 0.55];
-  small = [0.78 0.19];
-  upper = 0.6;
-  lower = 0.1;
-  height = 0.32;
-  axes('Parent', figure_handle, 'Position', [large(1) upper large(2) height]);
-  drawn = plot(time_ms, real(signal), time_ms, imag(signal), time_ms, abs(signal), 'k');
-  % Headroom above the signal for a key in the lines' colours.
-  top = max([abs(signal); 1e-3]);
-  axis([0 zoom_ms -1.1 * top 1.5 * top]);
-  key = {'real (first channel)', 'imaginary (second)', 'magnitude'};
-  key_at = [0.02 0.39 0.77];
-  for k = 1:3
-    text(key_at(k) * zoom_ms, 1.3 * top, key{k}, 'Color', get(drawn(k), 'Color'));
+  items = x(:)';
+  for k = 1:numel(items)
+    items{k} = checked_item(items{k}, sprintf(' (element %d)', k));
+    if ~isfield(items{k}, 'ppm') && ~isfield(items{k}.params, 'SF')
+      error('velkora:badParameter', 'velkora_plot: measurement %d has no params.SF to overlay', k);
+    end
   end
-  xlabel('time (ms)');
-  ylabel('signal (10^3 counts)');
-  title(sprintf('FID: sum of %d scans, first %g ms', m.scans, zoom_ms));
-  axes('Parent', figure_handle, 'Position', [small(1) upper small(2) height]);
-  plot(time_ms, abs(signal), 'k');
-  xlim([0 max(time_ms(end), eps)]);
-  set(gca, 'XTick', few_ticks([0 time_ms(end)]));
-  xlabel('time (ms)');
-  title('whole window');
-
-  axes('Parent', figure_handle, 'Position', [large(1) lower large(2) height]);
-  plot(offset_khz, spectrum_k);
-  xlim(zoom_khz);
-  xlabel('frequency offset from SF (kHz)');
-  ylabel('magnitude (10^3 counts)');
-  title(sprintf('spectrum around the lines, %.6g kHz spectral width', m.sw_khz));
-  axes('Parent', figure_handle, 'Position', [small(1) lower small(2) height]);
-  plot(offset_khz, spectrum_k);
-  xlim(offset_khz([1 end])');
-  set(gca, 'XTick', few_ticks(offset_khz([1 end])'));
-  xlabel('offset (kHz)');
-  title('whole spectrum');
+  processed = cellfun(@(item) isfield(item, 'ppm'), items);
+  if any(processed) && ~all(processed)
+    error('velkora:badParameter', ['velkora_plot: overlay measurements, or processed ' ...
+          'spectra, not both: their axes differ (MHz, ppm)']);
+  end
 end
 
-function ticks = few_ticks(limits)
-  % At most five round values for the small panels.
-  step = 10 ^ floor(log10(max(max(abs(limits)), eps)));
-  if diff(limits) / step > 4
-    step = 2 * step;
+function item = checked_item(item, which)
+  caller = ['velkora_plot' which];
+  if isstruct(item) && isscalar(item) && isfield(item, 'ppm')
+    item = checked_processed_spectrum(item, caller);
+    return;
   end
-  ticks = step * (ceil(limits(1) / step):floor(limits(2) / step));
+  item = checked_measurement(item, caller);
+  if ~(all(isfinite(item.fid)) && all(isfinite(item.spectrum)) && all(isfinite(item.t)) && ...
+       all(isfinite(item.f_hz)))
+    error('velkora:badParameter', '%s: the measurement''s t, fid, f_hz and spectrum must be finite', ...
+          caller);
+  end
+  numbers = {'scans', item; 'SF', item.params};
+  for k = 1:size(numbers, 1)
+    [name, holder] = numbers{k, :};
+    if isfield(holder, name) && ~(isnumeric(holder.(name)) && isscalar(holder.(name)) && ...
+                                  isreal(holder.(name)) && isfinite(holder.(name)))
+      error('velkora:badParameter', '%s: the measurement''s %s must be a finite number', ...
+            caller, name);
+    end
+  end
+  for name = {'started', 'driver'}
+    if isfield(item, name{1}) && ~is_text_row(item.(name{1}))
+      error('velkora:badParameter', '%s: the measurement''s %s must be text', caller, name{1});
+    end
+  end
+end
+
+function file = checked_file_name(file)
+  if isa(file, 'string') && isscalar(file)
+    file = char(file);
+  end
+  if ~(ischar(file) && size(file, 1) == 1 && ~isempty(file))
+    error('velkora:badParameter', ['velkora_plot: the file must be a name of one row of text, ' ...
+          'such as ''measurement.png''']);
+  end
 end

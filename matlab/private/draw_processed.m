@@ -1,0 +1,82 @@
+function draw_processed(figure_handle, s)
+%DRAW_PROCESSED Draw one processed spectrum as NMR spectra are drawn, into a cleared figure.
+%   draw_processed(figure_handle, s)
+%
+%   s is a processed spectrum (checked_processed_spectrum). Its absorption
+%   spectrum, the real part, against ppm decreasing to the right, with the
+%   offsets from SF in Hz on a second axis above. Panels, found by tag:
+%     'spectrum'        around every line of SNR 10 or more (the absorption
+%                       height over 2*noise_rms), with the band +-2 noise_rms
+%     'spectrum_hz'     the Hz axis over it
+%     'spectrum_whole'  the whole spectrum, the zoom marked
+%     'baseline'        the whole spectrum again, within +-6 rms: the noise
+%   and a summary of the processing and the strongest line.
+
+  absorption = real(double(s.spectrum));
+  noise = s.noise_rms;
+  whole = sorted_limits(s.ppm, s.sf_mhz);
+  zoom = zoom_limits(s.ppm, abs(absorption) >= 20 * noise & absorption ~= 0, whole);
+  [height, at] = max(abs(absorption));
+  snr = height / (2 * noise);
+  colour = [0 0.45 0.74];
+
+  in_zoom = s.ppm >= zoom(1) & s.ppm <= zoom(2);
+  position = [0.07 0.30 0.62 0.56];
+  ax = panel(figure_handle, position, 'spectrum');
+  noise_band(ax, zoom, -2 * noise, 2 * noise);
+  plot(ax, s.ppm, absorption, 'Color', colour);
+  set(ax, 'XDir', 'reverse', 'XLim', zoom, 'YLim', padded_limits(absorption(in_zoom), [-2 2] * noise));
+  xlabel(ax, 'chemical shift (ppm)');
+  ylabel(ax, 'absorption (real part)');
+  % The Hz axis: the same place, transparent, its limits mapped from ppm.
+  hz = axes('Parent', figure_handle, 'Position', position, 'Tag', 'spectrum_hz', ...
+            'Color', 'none', 'XAxisLocation', 'top', 'YTick', [], 'XDir', 'reverse', ...
+            'XLim', s.f_hz(1) + (zoom - s.ppm(1)) * s.sf_mhz, 'Box', 'off');
+  xlabel(hz, 'offset from SF (Hz)');
+  title(hz, sprintf('absorption spectrum: every line of SNR 10 or more; strongest %.4f ppm, SNR %.4g', ...
+                    s.ppm(at), snr));
+
+  ax = panel(figure_handle, [0.76 0.55 0.21 0.31], 'spectrum_whole');
+  plot(ax, s.ppm, absorption, 'Color', colour);
+  limits = padded_limits(absorption, [-2 2] * noise);
+  plot(ax, zoom([1 1 2 2]), limits([1 2 2 1]), 'k--');
+  set(ax, 'XDir', 'reverse', 'XLim', whole, 'YLim', limits);
+  xlabel(ax, 'ppm');
+  title(ax, 'whole spectrum');
+
+  ax = panel(figure_handle, [0.07 0.06 0.62 0.15], 'baseline');
+  noise_band(ax, whole, -2 * noise, 2 * noise);
+  plot(ax, s.ppm, absorption, 'Color', colour);
+  set(ax, 'XDir', 'reverse', 'XLim', whole);
+  if noise > 0
+    set(ax, 'YLim', [-6 6] * noise);
+  end
+  xlabel(ax, 'chemical shift (ppm)');
+  title(ax, sprintf('baseline over the whole spectrum: noise rms %.4g; grey within +-2 rms', noise));
+
+  text_rows(figure_handle, [0.76 0.04 0.21 0.40], summary(s, at, height, snr));
+end
+
+function limits = sorted_limits(ppm, sf_mhz)
+  limits = [min(ppm) max(ppm)];
+  if limits(2) <= limits(1)
+    limits = limits(1) + [-1 1] / sf_mhz;  % one point: 1 Hz either side
+  end
+end
+
+function text = summary(s, at, height, snr)
+  rows = {spectrum_label(s)};
+  if isfield(s, 'driver') && ~isempty(s.driver)
+    rows{end + 1} = ['driver ' s.driver];
+  end
+  if isfield(s, 'phase0_deg') && isfield(s, 'phase1_deg')
+    rows{end + 1} = sprintf('phases %.1f and %.1f deg', s.phase0_deg, s.phase1_deg);
+  end
+  if isfield(s, 'lb_hz')
+    rows{end + 1} = sprintf('line broadening %.3g Hz', s.lb_hz);
+  end
+  rows{end + 1} = sprintf('strongest line %.4f ppm (%+.2f Hz)', s.ppm(at), s.f_hz(at));
+  rows{end + 1} = sprintf('height %.4g, SNR %.4g', height, snr);
+  rows{end + 1} = sprintf('noise rms %.4g', s.noise_rms);
+  text = rows;
+end

@@ -1,0 +1,25 @@
+function label = spectrum_label(x)
+%SPECTRUM_LABEL One line naming a measurement or a processed spectrum: SF, scans, start.
+%   label = spectrum_label(x)
+%
+%   x is a measurement of velkora_measure (SF from params.SF) or a
+%   processed spectrum (SF from sf_mhz), checked by the caller. The scans
+%   are x.scans, or else params.num_scans; the start time x.started; each
+%   part is left out when x does not carry it.
+
+  parts = {};
+  if isfield(x, 'sf_mhz')
+    parts{end + 1} = sprintf('SF %.6f MHz', x.sf_mhz);
+  elseif isfield(x, 'params') && isfield(x.params, 'SF')
+    parts{end + 1} = sprintf('SF %.6f MHz', x.params.SF);
+  end
+  if isfield(x, 'scans')
+    parts{end + 1} = sprintf('%d scans', x.scans);
+  elseif isfield(x, 'params') && isfield(x.params, 'num_scans')
+    parts{end + 1} = sprintf('%d scans', x.params.num_scans);
+  end
+  if isfield(x, 'started') && ~isempty(x.started)
+    parts{end + 1} = x.started;
+  end
+  label = strjoin(parts, ', ');
+end
