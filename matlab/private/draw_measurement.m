@@ -15,35 +15,25 @@ function draw_measurement(figure_handle, m)
 %   and, below the whole views, what was measured and the strongest line.
 %   Signals are in thousands of counts.
 
-  n = numel(m.fid);
-  fid = double(m.fid) / 1e3;
-  time_ms = 1000 * m.t;
-  offset_khz = m.f_hz / 1000;
-  magnitude = abs(double(m.spectrum)) / n / 1e3;
-  line = strongest_line(m);
-  noise = line.noise_rms / n / 1e3;
-  channel_noise = line.noise_rms / sqrt(n) / 1e3;
-  [span_s, found] = fid_span_s(double(m.fid), m.t, line.noise_rms, line.offset_hz);
-  span_ms = 1000 * span_s;
-  window_ms = [0 max(time_ms(end), span_ms)];
-  whole_khz = m.sw_khz * [-0.5 0.5];
-  % A line of SNR 10 stands 20 rms high.
-  zoom_khz = zoom_limits(offset_khz, magnitude >= 20 * noise & magnitude > 0, whole_khz);
+  v = measurement_view(m);
+  [time_ms, fid, offset_khz, magnitude, line, noise] = deal(v.time_ms, v.fid, v.offset_khz, ...
+                                                            v.magnitude, v.line, v.noise);
+  [span_ms, window_ms, whole_khz, zoom_khz, top] = deal(v.span_ms, v.window_ms, v.whole_khz, ...
+                                                       v.zoom_khz, v.top);
   colours = struct('real', [0 0.45 0.74], 'imaginary', [0.85 0.33 0.1], ...
                    'magnitude', [0.55 0.55 0.55]);
 
   ax = panel(figure_handle, [0.07 0.66 0.62 0.28], 'fid');
-  noise_band(ax, [0 span_ms], -2 * channel_noise, 2 * channel_noise);
+  noise_band(ax, [0 span_ms], -2 * v.channel_noise, 2 * v.channel_noise);
   drawn = [plot(ax, time_ms, abs(fid), 'Color', colours.magnitude, 'LineWidth', 2), ...
            plot(ax, time_ms, real(fid), 'Color', colours.real), ...
            plot(ax, time_ms, imag(fid), 'Color', colours.imaginary)];
-  top = max([abs(fid); 1e-3]);
   set(ax, 'XLim', [0 span_ms], 'YLim', [-1.1 1.4] * top);
   legend(drawn, {'magnitude', 'real (first channel)', 'imaginary (second)'}, ...
          'Location', 'northeast');
   xlabel(ax, 'time (ms)');
   ylabel(ax, 'signal (10^3 counts)');
-  if ~found
+  if ~v.found
     shown = 'the whole window: nothing stands above the noise';
   elseif span_ms < window_ms(2)
     shown = sprintf('first %.4g ms, until the signal meets the noise', span_ms);
@@ -59,21 +49,19 @@ function draw_measurement(figure_handle, m)
   xlabel(ax, 'time (ms)');
   title(ax, sprintf('magnitude, whole %.4g ms', window_ms(2)));
 
-  in_zoom = offset_khz >= zoom_khz(1) & offset_khz <= zoom_khz(2);
-  peak = max([magnitude(in_zoom); 1e-3]);
   ax = panel(figure_handle, [0.07 0.30 0.62 0.28], 'spectrum');
   noise_band(ax, zoom_khz, 0, 2 * noise);
   plot(ax, offset_khz, magnitude, 'Color', colours.real);
-  set(ax, 'XLim', zoom_khz, 'YLim', [0 1.08 * peak]);
+  set(ax, 'XLim', zoom_khz, 'YLim', [0 1.08 * v.peak]);
   xlabel(ax, 'offset from SF (kHz)');
   ylabel(ax, 'magnitude (10^3 counts)');
   title(ax, ['spectrum: ' line_text(line)]);
 
   ax = panel(figure_handle, [0.76 0.30 0.21 0.28], 'spectrum_whole');
   plot(ax, offset_khz, magnitude, 'Color', colours.real);
-  top = max([magnitude; 1e-3]);
-  plot(ax, zoom_khz([1 1 2 2]), [0 top top 0], 'k--');
-  set(ax, 'XLim', whole_khz, 'YLim', [0 1.05 * top]);
+  spectrum_top = max([magnitude; 1e-3]);
+  plot(ax, zoom_khz([1 1 2 2]), [0 spectrum_top spectrum_top 0], 'k--');
+  set(ax, 'XLim', whole_khz, 'YLim', [0 1.05 * spectrum_top]);
   xlabel(ax, 'offset from SF (kHz)');
   title(ax, sprintf('whole %.6g kHz', m.sw_khz));
 
