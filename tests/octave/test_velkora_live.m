@@ -1,0 +1,186 @@
+% velkora_live on the simulated board, drawing into a hidden figure: the
+% history's rows as the inputs are stepped between runs, the stop when its
+% figure is closed, the options it checks and those it passes on to
+% velkora_measure, and an interrupted run. Expected values are worked out
+% by hand from the simulated sample.
+%
+%   octave-cli test_velkora_live.m <module folder>
+1;
+
+function fail(varargin)
+  global FAILURES
+  FAILURES{end + 1} = sprintf(varargin{:});
+end
+
+function check(condition, varargin)
+  if ~condition
+    fail(varargin{:});
+  end
+end
+
+% A fresh simulated sample, seeded and fast, the journal emptied, and a
+% fresh hidden figure to draw in.
+function simulate(varargin)
+  for name = {'RESONANCE_MHZ', 'T1_MS', 'T2_MS', 'B1_90_US', 'SIGNAL', 'NOISE'}
+    unsetenv(['VELKORA_SIM_' name{1}]);
+  end
+  setenv('VELKORA_SIM_SPEEDUP', '1e9');
+  setenv('VELKORA_SIM_SEED', '31');
+  for k = 1:2:numel(varargin)
+    setenv(['VELKORA_SIM_' varargin{k}], varargin{k + 1});
+  end
+  journal = getenv('VELKORA_SIM_JOURNAL');
+  if exist(journal, 'file')
+    delete(journal);
+  end
+  close('all');
+  figure('Visible', 'off');
+end
+
+function calls = journal_calls()
+  calls = {};
+  journal = getenv('VELKORA_SIM_JOURNAL');
+  if exist(journal, 'file')
+    text = fileread(journal);
+    calls = cellfun(@strtok, strsplit(text(1:end - 1), "\n"), 'UniformOutput', false);
+  end
+end
+
+% Runs a call and returns its error identifier and message, and what it printed.
+function [identifier, message, printed] = outcome(call)
+  identifier = '';
+  message = '';
+  printed = '';
+  try
+    printed = evalc('call();');
+  catch err
+    identifier = err.identifier;
+    message = err.message;
+  end
+end
+
+% Options as typed: 'Repeats', 2.5
+function text = described(args)
+  text = strjoin(cellfun(@(v) strtrim(evalc('disp(v)')), args, 'UniformOutput', false), ', ');
+end
+
+% Steps SF by 20 Hz and the pulse by 1 us after each run.
+function p = step(p, m, k)
+  p.SF = m.params.SF + 20e-6;
+  p.pulse_time = m.params.pulse_time + 1;
+end
+
+% Closes the figure after the third run.
+function p = close_after_third(p, m, k)
+  if k == 3
+    close(gcf);
+  end
+end
+
+global FAILURES
+FAILURES = {};
+arguments = argv();
+addpath(arguments{1});
+setenv('VELKORA_SIM_JOURNAL', [tempname() '.txt']);
+warning('off', 'Octave:gnuplot-graphics');
+graphics_toolkit('gnuplot');
+
+%% The rows: the default line sits 5 kHz above SF 21.3 MHz; SF stepped by
+%% 20 Hz a run moves it 20 Hz down, the pulse stepped by 1 us follows.
+simulate();
+[m, history] = velkora_live(struct('num_scans', 1, 'pulse_time', 8), 'Repeats', 5, ...
+                            'Adjust', @step);
+check(isequal(fieldnames(history)', {'k', 'SF', 'pulse_time', 'offset_hz', 'height', ...
+                                     'phase_deg', 'snr', 'seconds'}) && numel(history) == 5, ...
+      'history: %d rows of %s', numel(history), strjoin(fieldnames(history)', ' '));
+k = (1:5)';
+check(isequal([history.k]', k) && all(abs([history.SF]' - (21.3 + 20e-6 * (k - 1))) < 1e-12) && ...
+      isequal([history.pulse_time]', 7 + k), 'rows: k %s, SF %s, pulse %s', ...
+      mat2str([history.k]), mat2str([history.SF], 10), mat2str([history.pulse_time]));
+check(all(abs([history.offset_hz]' - (5000 - 20 * (k - 1))) < 0.5), 'offsets %s Hz, not 5000:-20:4920', ...
+      mat2str([history.offset_hz], 6));
+% One scan of T2 20 ms at 50 kHz over noise 1000: SNR about
+% (1e5*sin(pulse)*1000)/(2*1000*128) = 390*sin(pulse), pulse 8 to 12 us of a 10 us 90.
+check(all([history.snr] > 300 & [history.snr] < 450), 'SNR %s', mat2str([history.snr], 3));
+check(all(diff([history.seconds]) > 0) && history(1).seconds > 0, 'seconds %s', ...
+      mat2str([history.seconds]));
+check(isstruct(m) && m.params.SF == history(end).SF, 'm is not the last run');
+heading = get(get(findobj(gcf, 'Tag', 'fid'), 'Title'), 'String');
+shown = regexp(heading, 'run (\d+).*?([+-][\d.]+) Hz.*SNR ([\d.]+)', 'tokens', 'once');
+check(numel(shown) == 3 && str2double(shown{1}) == 5 && abs(str2double(shown{2}) - 4920) < 0.5 && ...
+      abs(str2double(shown{3}) / history(end).snr - 1) < 0.01, 'title: %s', heading);
+calls = journal_calls();
+check(sum(strcmp(calls, 'kx_start')) == 5 && ~any(strcmp(calls, 'kx_stop')), ...
+      'five finished runs, left alone: %s', strjoin(unique(calls), ' '));
+
+%% Closing the figure ends the view after the run under way, Repeats or not.
+simulate();
+[m, history] = velkora_live(struct('num_scans', 1), 'Adjust', @close_after_third);
+check(numel(history) == 3 && isstruct(m) && isempty(get(0, 'Children')) && ...
+      sum(strcmp(journal_calls(), 'kx_start')) == 3, ...
+      'closed after run 3: %d rows, %d runs, %d figures', numel(history), ...
+      sum(strcmp(journal_calls(), 'kx_start')), numel(get(0, 'Children')));
+
+%% Noise alone (amplitude 0): it runs and says there is no line.
+simulate();
+[~, history] = velkora_live(struct('num_scans', 1, 'amplitude', 0), 'Repeats', 2);
+heading = get(get(findobj(gcf, 'Tag', 'fid'), 'Title'), 'String');
+check(numel(history) == 2 && all([history.snr] < 5) && ~isempty(strfind(heading, 'no line')), ...
+      'noise alone: SNR %s, title %s', mat2str([history.snr], 3), heading);
+
+%% Its own options are checked before any run; velkora_measure's are passed
+%% on as given, so that it raises what velkora_measure itself raises.
+p = struct('num_scans', 1, 'num_points', 256);
+own = {{'Repeats', 0}, {'Repeats', 2.5}, {'Repeats', NaN}, {'Repeats', -Inf}, {'Repeats', 'all'}, ...
+       {'Repeats', [1 2]}, {'Adjust', 42}, {'Adjust', 'step'}, {'Repeat', 3}, {'Repeats'}};
+for k = 1:numel(own)
+  simulate();
+  identifier = outcome(@() velkora_live(p, own{k}{:}));
+  check(strcmp(identifier, 'velkora:badParameter') && isempty(journal_calls()), ...
+        'velkora_live(p, %s): %s, %d board calls', described(own{k}), identifier, numel(journal_calls()));
+end
+passed = {{'Quiet', 'yes'}, {'Wait', -1}, {'Timeout', 0}, {'Cycle', 3}, {'Cycle', 2}};
+for k = 1:numel(passed)
+  simulate();
+  [expected_id, expected_text] = outcome(@() velkora_measure(p, passed{k}{:}));
+  simulate();
+  [identifier, message] = outcome(@() velkora_live(p, 'Repeats', 1, passed{k}{:}));
+  check(strcmp(identifier, expected_id) && strcmp(message, expected_text), ...
+        '%s passed on: "%s", velkora_measure says "%s"', described(passed{k}), message, expected_text);
+end
+simulate();
+[~, ~, quiet] = outcome(@() velkora_live(p, 'Repeats', 2));
+simulate();
+[~, ~, loud] = outcome(@() velkora_live(p, 'Repeats', 2, 'quiet', false));
+check(isempty(quiet) && numel(strfind(loud, 'scan 1 of 1')) == 2, ...
+      'Quiet by default, and false passed on: "%s" / "%s"', quiet, loud);
+
+%% An interrupted run (as Ctrl-C does, here a BoardState that fails on the
+%% second run) stops the board and ends the view with the error.
+simulate();
+shadow = tempname();
+mkdir(shadow);
+fid = fopen(fullfile(shadow, 'BoardState.m'), 'w');
+fprintf(fid, ['function [status, scans] = BoardState()\n' ...
+              '  persistent calls\n  calls = [calls 1];\n' ...
+              '  if numel(calls) > 1, error(''test:interrupt'', ''interrupted''); end\n' ...
+              '  status = 1; scans = 1;\nend\n']);
+fclose(fid);
+addpath(shadow);
+identifier = outcome(@() velkora_live(p));
+rmpath(shadow);
+confirm_recursive_rmdir(false);
+rmdir(shadow, 's');
+calls = journal_calls();
+check(strcmp(identifier, 'test:interrupt') && sum(strcmp(calls, 'kx_start')) == 2 && ...
+      strcmp(calls{end - 1}, 'kx_stop'), 'interrupted: %s, journal %s', identifier, ...
+      strjoin(calls, ' '));
+
+delete(getenv('VELKORA_SIM_JOURNAL'));
+if isempty(FAILURES)
+  printf('all velkora_live checks passed\n');
+else
+  printf('%s\n', FAILURES{:});
+  printf('%d velkora_live checks failed\n', numel(FAILURES));
+  exit(1);
+end
