@@ -51,11 +51,13 @@ octave: build
 	rm -rf dist/octave && mkdir -p dist && cp -r $(BUILD)/octave dist/octave
 
 # The main job, in Octave on the simulated board: a measurement, then a
-# calibration (resonance, 90 degree pulse, T1).
+# calibration (resonance, 90 degree pulse, T1), then two measurements at two
+# SF overlaid.
 demo: octave
 	@scripts/need-packages $(DEMO_PACKAGES)
 	$(OCTAVE_RUN) examples/measurement.m $(BUILD)/demo
 	$(OCTAVE_RUN) examples/calibration.m $(BUILD)/demo
+	$(OCTAVE_RUN) examples/overlay.m $(BUILD)/demo
 
 # The five .mexw64 modules for MATLAB on Windows, with their help files, in
 # dist/win64: only what a MATLAB user copies. The stand-ins to run them
