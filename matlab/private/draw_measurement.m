@@ -89,26 +89,26 @@ function text = scans_text(m)
 end
 
 function text = measurement_text(m, line)
-  rows = {};
+  texts = {};
   if isfield(m.params, 'SF')
-    rows{end + 1} = sprintf('SF %.6f MHz, %.6g kHz wide', m.params.SF, m.sw_khz);
+    texts{end + 1} = sprintf('SF %.6f MHz, %.6g kHz wide', m.params.SF, m.sw_khz);
   end
-  rows{end + 1} = sprintf('%d points, %s', numel(m.fid), scans_text(m));
+  texts{end + 1} = sprintf('%d points, %s', numel(m.fid), scans_text(m));
   if isfield(m, 'started') && ~isempty(m.started)
-    rows{end + 1} = ['started ' m.started];
+    texts{end + 1} = ['started ' m.started];
   end
   if isfield(m, 'driver') && ~isempty(m.driver)
-    rows{end + 1} = ['driver ' m.driver];
+    texts{end + 1} = ['driver ' m.driver];
   end
   if line.snr >= 10
-    rows{end + 1} = sprintf('strongest line %+.2f Hz', line.offset_hz);
+    texts{end + 1} = sprintf('strongest line %+.2f Hz', line.offset_hz);
   else
-    rows{end + 1} = sprintf('highest point %+.2f Hz (no line)', line.offset_hz);
+    texts{end + 1} = sprintf('highest point %+.2f Hz (no line)', line.offset_hz);
   end
-  rows{end + 1} = sprintf('height %.4g, phase %.1f deg', line.height, line.phase_deg);
-  rows{end + 1} = sprintf('SNR %.4g (noise rms %.4g)', line.snr, line.noise_rms / numel(m.fid));
-  rows{end + 1} = 'in counts, the spectrum divided by num_points';
-  text = rows;
+  texts{end + 1} = sprintf('height %.4g, phase %.1f deg', line.height, line.phase_deg);
+  texts{end + 1} = sprintf('SNR %.4g (noise rms %.4g)', line.snr, line.noise_rms / numel(m.fid));
+  texts{end + 1} = 'in counts, the spectrum divided by num_points';
+  text = texts;
 end
 
 function text = line_text(line)

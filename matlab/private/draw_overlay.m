@@ -12,6 +12,7 @@ function draw_overlay(figure_handle, items)
 %                       grey: the noisiest one's noise band
 %     'spectrum_whole'  everything, the zoom marked
 %     'baseline'        everything again, up to 6 rms: each one's noise
+%   and, below the whole view, each one's noise and highest point.
 
   count = numel(items);
   processed = isfield(items{1}, 'ppm');
@@ -19,6 +20,12 @@ function draw_overlay(figure_handle, items)
   y = cell(count, 1);
   labels = cell(count, 1);
   noise = zeros(count, 1);
+  units = '(legend order; 10^3 counts / num_points)';
+  unit = 'MHz';
+  if processed
+    units = '(legend order)';
+    unit = 'ppm';
+  end
   for k = 1:count
     item = items{k};
     if processed
@@ -94,4 +101,14 @@ function draw_overlay(figure_handle, items)
   end
   xlabel(ax, axis_name);
   title(ax, 'baseline over everything: each one''s noise; grey the noisiest one''s 2 rms');
+
+  texts = cell(2 * count + 1, 1);
+  for k = 1:count
+    [height, at] = max(abs(y{k}));
+    texts{2 * k - 1} = sprintf('%d: noise rms %.3g', k, noise(k));
+    texts{2 * k} = sprintf('    highest %.4g at %.6f %s, SNR %.4g', height, x{k}(at), ...
+                          unit, height / (2 * noise(k)));
+  end
+  texts{end} = units;
+  text_rows(figure_handle, [0.76 0.06 0.21 0.37], texts);
 end

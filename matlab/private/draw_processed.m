@@ -65,18 +65,18 @@ function limits = sorted_limits(ppm, sf_mhz)
 end
 
 function text = summary(s, at, height, snr)
-  rows = {spectrum_label(s)};
+  texts = {spectrum_label(s)};
   if isfield(s, 'driver') && ~isempty(s.driver)
-    rows{end + 1} = ['driver ' s.driver];
+    texts{end + 1} = ['driver ' s.driver];
   end
   if isfield(s, 'phase0_deg') && isfield(s, 'phase1_deg')
-    rows{end + 1} = sprintf('phases %.1f and %.1f deg', s.phase0_deg, s.phase1_deg);
+    texts{end + 1} = sprintf('phases %.1f and %.1f deg', s.phase0_deg, s.phase1_deg);
   end
   if isfield(s, 'lb_hz')
-    rows{end + 1} = sprintf('line broadening %.3g Hz', s.lb_hz);
+    texts{end + 1} = sprintf('line broadening %.3g Hz', s.lb_hz);
   end
-  rows{end + 1} = sprintf('strongest line %.4f ppm (%+.2f Hz)', s.ppm(at), s.f_hz(at));
-  rows{end + 1} = sprintf('height %.4g, SNR %.4g', height, snr);
-  rows{end + 1} = sprintf('noise rms %.4g', s.noise_rms);
-  text = rows;
+  texts{end + 1} = sprintf('strongest line %.4f ppm (%+.2f Hz)', s.ppm(at), s.f_hz(at));
+  texts{end + 1} = sprintf('height %.4g, SNR %.4g', height, snr);
+  texts{end + 1} = sprintf('noise rms %.4g', s.noise_rms);
+  text = texts;
 end
