@@ -112,7 +112,9 @@ function text = measurement_text(m, line)
 end
 
 function text = line_text(line)
-  if isnan(line.snr)
+  if line.height == 0
+    text = 'nothing at all: every point is zero';
+  elseif isnan(line.snr)
     text = sprintf('too few points to tell the noise; highest point %+.2f Hz', line.offset_hz);
   elseif line.snr < 10
     text = sprintf('no line of SNR 10 or more: noise alone (highest point SNR %.3g)', line.snr);
