@@ -234,7 +234,8 @@ protected:
     }
 
     // Per run: the line 1.0486 x SIGNAL, its image 0.0708 of that, DC
-    // |5000 - 2000i| = 5385; noise 1000 per channel and sample.
+    // |5000 - 2000i| = 5385; noise 1000 in the first channel and, through
+    // the imbalance, 1100 in the second: a variance of 2.21e6 per sample.
     const double line_per_run = 1.0486 * SIGNAL * POINTS;
     const double image_per_run = 0.0708 * line_per_run;
     const double dc_per_run = 5385.0;
@@ -243,20 +244,20 @@ protected:
 TEST_F(PhaseCycling, FourStepsCancelDcAndTheImage)
 {
     const std::vector<Complex> sum = cycled({0, 90, 180, 270});
-    // Noise of 4 runs: sqrt(4 x 2) x 1000 per sample; over a bin of 1024
-    // points 9.05e4, over the mean of 512 points 125.
+    // Noise of 4 runs: over a bin of 1024 points sqrt(4 x 2.21e6 x 1024)
+    // = 9.5e4, over the mean of 512 points sqrt(4 x 2.21e6 / 512) = 131.
     EXPECT_NEAR(std::abs(bin(sum, LINE_BIN)), 4 * line_per_run, 0.005 * 4 * line_per_run);
-    EXPECT_LT(std::abs(bin(sum, -LINE_BIN)), 5 * 9.05e4);
-    EXPECT_LT(std::abs(late_mean(sum)), 5 * 125.0);
+    EXPECT_LT(std::abs(bin(sum, -LINE_BIN)), 5 * 9.5e4);
+    EXPECT_LT(std::abs(late_mean(sum)), 5 * 131.0);
 }
 
 TEST_F(PhaseCycling, TwoStepsCancelDcButNotTheImage)
 {
     const std::vector<Complex> sum = cycled({0, 180});
-    // Noise of 2 runs: 6.4e4 over a bin, 88 over the mean of 512 points.
+    // Noise of 2 runs: 6.7e4 over a bin, 93 over the mean of 512 points.
     EXPECT_NEAR(std::abs(bin(sum, LINE_BIN)), 2 * line_per_run, 0.005 * 2 * line_per_run);
-    EXPECT_NEAR(std::abs(bin(sum, -LINE_BIN)), 2 * image_per_run, 5 * 6.4e4);
-    EXPECT_LT(std::abs(late_mean(sum)), 5 * 88.0);
+    EXPECT_NEAR(std::abs(bin(sum, -LINE_BIN)), 2 * image_per_run, 5 * 6.7e4);
+    EXPECT_LT(std::abs(late_mean(sum)), 5 * 93.0);
 
     // Not turned back, the same two runs keep their DC and lose the line.
     std::vector<Complex> plain(POINTS, 0.0);
@@ -266,7 +267,7 @@ TEST_F(PhaseCycling, TwoStepsCancelDcButNotTheImage)
             plain[k] += run[k];
         }
     }
-    EXPECT_NEAR(std::abs(late_mean(plain)), 2 * dc_per_run, 5 * 88.0);
+    EXPECT_NEAR(std::abs(late_mean(plain)), 2 * dc_per_run, 5 * 93.0);
     EXPECT_LT(std::abs(bin(plain, LINE_BIN)), 0.01 * line_per_run);
 }
 

@@ -5,10 +5,6 @@
 #include <optional>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "board.h"
 #include "free_induction.h"
 #include "line_synthesis.h"
@@ -99,16 +95,10 @@ void write_saturated(const double *values, std::size_t count, std::int32_t *samp
 {
     std::size_t k = 0;
 #if defined(__SSE2__)
-    // Two at a time: the same clamping, and a conversion that rounds to
-    // nearest even as the default rounding mode does.
     if (path == LoopPath::SSE2) {
-        const __m128d lowest = _mm_set1_pd(-2147483648.0);
-        const __m128d highest = _mm_set1_pd(2147483647.0);
         for (; k + 2 <= count; k += 2) {
-            __m128d v = _mm_loadu_pd(values + k);
-            v = _mm_and_pd(v, _mm_cmpeq_pd(v, v));  // NaN reads as 0
-            v = _mm_min_pd(_mm_max_pd(v, lowest), highest);
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(samples + k), _mm_cvtpd_epi32(v));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(samples + k),
+                             saturated_two(_mm_loadu_pd(values + k)));
         }
     }
 #else
@@ -161,8 +151,9 @@ void acquired_data(std::int32_t count, std::int32_t *first, std::int32_t *second
     NormalStream noise(mix_keys(run.noise_key, static_cast<std::uint64_t>(windows)));
 
     // Block by block, so that the sums stay in the cache. The order is the
-    // receiver's: lines and ring-down turned by its phase, the imbalance of
-    // the second channel, the DC offset, the noise, the rounding to 32 bits.
+    // receiver's: lines and ring-down turned by its phase, the noise that
+    // comes in with them, the imbalance of the second channel, the DC
+    // offset, the rounding to 32 bits.
     for (std::size_t start = 0; start < points; start += LineSynthesis::BLOCK) {
         const std::size_t size = std::min(LineSynthesis::BLOCK, points - start);
         double real[LineSynthesis::BLOCK] = {}, imag[LineSynthesis::BLOCK] = {};
@@ -172,14 +163,15 @@ void acquired_data(std::int32_t count, std::int32_t *first, std::int32_t *second
         if (start < ring_points) {
             ring_down->add_block(start, std::min(size, ring_points - start), real, imag);
         }
-        if (stage.active()) {
-            stage.apply(size, real, imag);
-        }
         if (spread > 0.0) {
             noise.add_pairs(spread, size, real, imag);
         }
-        write_saturated(real, size, first + start);
-        write_saturated(imag, size, second + start);
+        if (stage.active()) {
+            stage.write(size, real, imag, first + start, second + start);
+        } else {
+            write_saturated(real, size, first + start);
+            write_saturated(imag, size, second + start);
+        }
     }
 }
 

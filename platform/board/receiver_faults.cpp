@@ -1,6 +1,7 @@
 #include "receiver_faults.h"
 
 #include "portable_math.h"
+#include "receiver.h"
 
 namespace velkora_sim {
 
@@ -22,20 +23,38 @@ ReceiverStage::ReceiverStage(const ReceiverFaults &faults, double windows)
     }
 }
 
-void ReceiverStage::apply(std::size_t count, double *real, double *imag) const
+void ReceiverStage::write(std::size_t count, const double *real, const double *imag,
+                          std::int32_t *first, std::int32_t *second, LoopPath path) const
 {
-    // Plain loops of the same operations on every element: what a compiler
-    // makes of them, two at a time or one, gives the same bits.
-    if (mixes_) {
-        for (std::size_t k = 0; k < count; ++k) {
-            imag[k] = from_first_ * real[k] + from_second_ * imag[k];
+    // Without the imbalance the second channel is left as it is, so that
+    // an infinite first one cannot make it NaN; a DC of 0 changes no
+    // sample.
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // The same operations in the same order, two samples at a time.
+    if (path == LoopPath::SSE2) {
+        const __m128d from_first = _mm_set1_pd(from_first_);
+        const __m128d from_second = _mm_set1_pd(from_second_);
+        const __m128d dc_re = _mm_set1_pd(dc_re_), dc_im = _mm_set1_pd(dc_im_);
+        for (; k + 2 <= count; k += 2) {
+            const __m128d re = _mm_loadu_pd(real + k);
+            __m128d im = _mm_loadu_pd(imag + k);
+            if (mixes_) {
+                im = _mm_add_pd(_mm_mul_pd(from_first, re), _mm_mul_pd(from_second, im));
+            }
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(first + k),
+                             saturated_two(_mm_add_pd(re, dc_re)));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(second + k),
+                             saturated_two(_mm_add_pd(im, dc_im)));
         }
     }
-    if (adds_) {
-        for (std::size_t k = 0; k < count; ++k) {
-            real[k] += dc_re_;
-            imag[k] += dc_im_;
-        }
+#else
+    static_cast<void>(path);  // the plain loop is the only one
+#endif
+    for (; k < count; ++k) {
+        const double im = mixes_ ? from_first_ * real[k] + from_second_ * imag[k] : imag[k];
+        first[k] = saturated_sample(real[k] + dc_re_);
+        second[k] = saturated_sample(im + dc_im_);
     }
 }
 

@@ -6,7 +6,10 @@
 
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+
+#include "loop_path.h"
 
 namespace velkora_sim {
 
@@ -27,25 +30,28 @@ struct ReceiverFaults {
     std::optional<RingDown> ring_down;              // VELKORA_SIM_RINGDOWN
 };
 
-// What the receiver does to the sum of the lines (and the ring-down) after
-// its phase has turned them: the second channel mixed with the first by
-// the imbalance, then the DC offset of the windows summed. Applied before
-// the noise; does nothing when neither is set.
+// What the receiver's mixers and converters do to the sum of the windows
+// (lines and ring-down turned by its phase, noise come in with them): the
+// second channel mixed with the first by the imbalance, then the DC offset
+// of the windows summed; nothing when neither is set.
 class ReceiverStage {
 public:
     ReceiverStage(const ReceiverFaults &faults, double windows);
 
     bool active() const { return mixes_ || adds_; }
 
-    // On count samples of the two channels, in place.
-    void apply(std::size_t count, double *real, double *imag) const;
+    // The stage on count values of each channel, rounded and saturated to
+    // 32 bits as saturated_sample does, into first and second: one pass
+    // over the values, the rounding's own.
+    void write(std::size_t count, const double *real, const double *imag, std::int32_t *first,
+               std::int32_t *second, LoopPath path = FASTEST_LOOPS) const;
 
 private:
     bool mixes_ = false;  // the imbalance is set
     bool adds_ = false;   // the DC offset is set
     // The second channel becomes from_first * first + from_second * second.
     double from_first_ = 0.0, from_second_ = 1.0;
-    double dc_re_ = 0.0, dc_im_ = 0.0;  // of all the windows summed
+    double dc_re_ = 0.0, dc_im_ = 0.0;  // of all the windows summed; 0 when unset
 };
 
 }  // namespace velkora_sim
