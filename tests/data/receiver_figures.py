@@ -6,9 +6,10 @@ makes of a line, what is left of the probe's ring-down when the window
 opens, and what phase cycling leaves of a line, its image and a DC offset
 when each run is turned back by its transmit phase and the runs summed.
 
-The receiver is modelled as the manual says: the ideal reading s (first +
-i second) turned by the receiver's phase theta, the second channel read as
-g Im(e^(i phi) s), then n times the DC offset d added."""
+The receiver is modelled as the manual says, without noise: the ideal
+reading s (first + i second) turned by the receiver's phase theta to u,
+the first channel read as Re(u), the second as g Im(e^(i phi) u), then n
+times the DC offset d added. Run from anywhere: it reads no file."""
 import cmath
 import math
 
