@@ -17,11 +17,26 @@ namespace {
 
 const int32_t POINTS = 16384;
 
+const char *const RECEIVER_FAULTS[][2] = {
+    {"VELKORA_SIM_RX_PHASE_DEG", "30"},
+    {"VELKORA_SIM_DC_COUNTS", "500,-200"},
+    {"VELKORA_SIM_IQ_IMBALANCE", "1.1,6"},
+    {"VELKORA_SIM_RINGDOWN", "2e6:15"},
+};
+
 // ExciteAcquire of 16384 points, scans as given, every scan done; a sample
-// of three lines and a T1 when asked.
-void run_experiment(double scans, bool three_lines)
+// of three lines and a T1 when asked, and with them every imperfection of
+// the receiver when asked.
+void run_experiment(double scans, bool three_lines, bool receiver_faults = false)
 {
     unsetenv("VELKORA_SIM_JOURNAL");
+    for (const auto &setting : RECEIVER_FAULTS) {
+        if (receiver_faults) {
+            setenv(setting[0], setting[1], 1);
+        } else {
+            unsetenv(setting[0]);
+        }
+    }
     if (three_lines) {
         setenv("VELKORA_SIM_RESONANCE_MHZ", "21.305:1:50,21.3042:0.5:20,21.2971:0.3:80", 1);
         setenv("VELKORA_SIM_T1_MS", "300", 1);
@@ -46,8 +61,9 @@ void run_experiment(double scans, bool three_lines)
 
 std::string label()
 {
-    return std::to_string(kx_scan_count(0)) + " scans, " +
-           std::to_string(velkora_sim::board().run->lines.size()) + " line(s)";
+    const velkora_sim::Run &run = *velkora_sim::board().run;
+    return std::to_string(kx_scan_count(0)) + " scans, " + std::to_string(run.lines.size()) +
+           " line(s)" + (run.receiver.ring_down ? ", imperfect receiver" : "");
 }
 
 // FetchSamples as MATLAB calls it: two new arrays, filled by the board.
@@ -63,10 +79,12 @@ void BM_FetchSamplesAfterScans(benchmark::State &state)
 }
 BENCHMARK(BM_FetchSamplesAfterScans)->Arg(1)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-// The board's part alone: kx_get_data into two buffers.
+// The board's part alone: kx_get_data into two buffers. The second
+// argument: 0 one line, 1 three lines, 2 three lines and the receiver's
+// four imperfections.
 void BM_GetData(benchmark::State &state)
 {
-    run_experiment(double(state.range(0)), state.range(1) != 0);
+    run_experiment(double(state.range(0)), state.range(1) != 0, state.range(1) == 2);
     std::vector<int32_t> first(POINTS), second(POINTS);
     for (auto _ : state) {
         kx_get_data(POINTS, first.data(), second.data());
@@ -80,6 +98,7 @@ BENCHMARK(BM_GetData)
     ->Args({1, 0})
     ->Args({1000000, 0})
     ->Args({1000000, 1})
+    ->Args({1000000, 2})
     ->Unit(benchmark::kMicrosecond);
 
 // What the fetch is measured against: writing a value to every sample of

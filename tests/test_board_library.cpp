@@ -196,6 +196,25 @@ std::string setting_read(const std::string &variable)
     if (variable == "VELKORA_SIM_DATA") {
         return b.env_data_pattern ? "pattern" : "none";
     }
+    const velkora_sim::ReceiverFaults &receiver = b.env_receiver;
+    if (variable == "VELKORA_SIM_RX_PHASE_DEG") {
+        return receiver.phase_deg ? number(*receiver.phase_deg) : "none";
+    }
+    if (variable == "VELKORA_SIM_DC_COUNTS") {
+        return receiver.dc_counts ? number(receiver.dc_counts->real()) + "," +
+                                        number(receiver.dc_counts->imag())
+                                  : "none";
+    }
+    if (variable == "VELKORA_SIM_IQ_IMBALANCE") {
+        return receiver.imbalance ? number(receiver.imbalance->gain) + "," +
+                                        number(receiver.imbalance->phase_deg)
+                                  : "none";
+    }
+    if (variable == "VELKORA_SIM_RINGDOWN") {
+        return receiver.ring_down ? number(receiver.ring_down->counts) + ":" +
+                                        number(receiver.ring_down->tau_us)
+                                  : "none";
+    }
     std::string lines;
     for (const velkora_sim::Line &line : b.env_sample.lines) {
         lines += (lines.empty() ? "" : ",") + number(line.resonance_mhz) + ":" +
@@ -262,6 +281,42 @@ TEST_F(BoardLibrary, ReadsEachSettingAsDocumentedAndSaysWhatItRefuses)
         {"VELKORA_SIM_RESONANCE_MHZ", "21.3\x01", "21.305:1:20",
          "VELKORA_SIM_RESONANCE_MHZ \"21.3\\x01\" refused: line 1: a comma or the end expected "
          "after MHz[:amplitude[:T2 ms]]"},
+        {"VELKORA_SIM_RX_PHASE_DEG", " -30\n", "-30", ""},
+        {"VELKORA_SIM_RX_PHASE_DEG", "0x1p5", "32", ""},
+        {"VELKORA_SIM_RX_PHASE_DEG", "inf", "none",
+         "VELKORA_SIM_RX_PHASE_DEG \"inf\" refused: not finite"},
+        {"VELKORA_SIM_RX_PHASE_DEG", "30deg", "none",
+         "VELKORA_SIM_RX_PHASE_DEG \"30deg\" refused: not a number"},
+        {"VELKORA_SIM_DC_COUNTS", "500,-200", "500,-200", ""},
+        {"VELKORA_SIM_DC_COUNTS", " 0x10 ,\t-1.5e2\r\n", "16,-150", ""},
+        {"VELKORA_SIM_DC_COUNTS", "500", "none",
+         "VELKORA_SIM_DC_COUNTS \"500\" refused: not two numbers re,im"},
+        {"VELKORA_SIM_DC_COUNTS", "1,2,3", "none",
+         "VELKORA_SIM_DC_COUNTS \"1,2,3\" refused: not two numbers re,im"},
+        {"VELKORA_SIM_DC_COUNTS", ",5", "none",
+         "VELKORA_SIM_DC_COUNTS \",5\" refused: not two numbers re,im"},
+        {"VELKORA_SIM_DC_COUNTS", "1,-inf", "none",
+         "VELKORA_SIM_DC_COUNTS \"1,-inf\" refused: not both finite"},
+        {"VELKORA_SIM_IQ_IMBALANCE", "1.1,6", "1.1000000000000001,6", ""},
+        {"VELKORA_SIM_IQ_IMBALANCE", "0.9, -89.5", "0.90000000000000002,-89.5", ""},
+        {"VELKORA_SIM_IQ_IMBALANCE", "1.1", "none",
+         "VELKORA_SIM_IQ_IMBALANCE \"1.1\" refused: not two numbers gain,phase_deg"},
+        {"VELKORA_SIM_IQ_IMBALANCE", "1.1:6", "none",
+         "VELKORA_SIM_IQ_IMBALANCE \"1.1:6\" refused: not two numbers gain,phase_deg"},
+        {"VELKORA_SIM_IQ_IMBALANCE", "0,6", "none",
+         "VELKORA_SIM_IQ_IMBALANCE \"0,6\" refused: not a finite gain above 0 and a phase "
+         "between -90 and 90"},
+        {"VELKORA_SIM_IQ_IMBALANCE", "1,90", "none",
+         "VELKORA_SIM_IQ_IMBALANCE \"1,90\" refused: not a finite gain above 0 and a phase "
+         "between -90 and 90"},
+        {"VELKORA_SIM_RINGDOWN", "2e6:15", "2000000:15", ""},
+        {"VELKORA_SIM_RINGDOWN", " -5e5 : 0.5 ", "-500000:0.5", ""},
+        {"VELKORA_SIM_RINGDOWN", "2e6", "none",
+         "VELKORA_SIM_RINGDOWN \"2e6\" refused: not two numbers counts:tau_us"},
+        {"VELKORA_SIM_RINGDOWN", "2e6,15", "none",
+         "VELKORA_SIM_RINGDOWN \"2e6,15\" refused: not two numbers counts:tau_us"},
+        {"VELKORA_SIM_RINGDOWN", "2e6:0", "none",
+         "VELKORA_SIM_RINGDOWN \"2e6:0\" refused: not finite counts and a finite tau above 0"},
     };
     for (const auto &c : cases) {
         setenv(c.variable, c.text, 1);
@@ -290,6 +345,71 @@ TEST_F(BoardLibrary, ReadsEachSettingAsDocumentedAndSaysWhatItRefuses)
               "kx_init -> 0\nkx_init: VELKORA_SIM_SEED \"-5\" refused: negative" + applies + "\n");
     unsetenv("VELKORA_SIM_JOURNAL");
     std::remove(journal_path.c_str());
+}
+
+TEST_F(BoardLibrary, SaysARefusalOnStandardErrorOnceAndNamesItInTheVersionText)
+{
+    const std::string refused = "kx_init: VELKORA_SIM_T1_MS \"220ms\" refused: not a number";
+    const std::string applies = "; the default applies\n";
+    // Out of debug mode, the first kx_init that reads a refused value says
+    // so; polling does not repeat it.
+    setenv("VELKORA_SIM_T1_MS", "220ms", 1);
+    ::testing::internal::CaptureStderr();
+    kx_init();
+    kx_init();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), refused + applies);
+    EXPECT_STREQ(kx_get_version(),
+                 "velkora-sim 1.0 (VELKORA_SIM_T1_MS \"220ms\" refused: not a number)");
+
+    // Each new value is said once; the version names every refusal.
+    setenv("VELKORA_SIM_T1_MS", "221ms", 1);
+    setenv("VELKORA_SIM_IQ_IMBALANCE", "1.1", 1);
+    ::testing::internal::CaptureStderr();
+    kx_init();
+    kx_init();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kx_init: VELKORA_SIM_T1_MS \"221ms\" refused: not a number" + applies +
+                  "kx_init: VELKORA_SIM_IQ_IMBALANCE \"1.1\" refused: not two numbers "
+                  "gain,phase_deg" + applies);
+    EXPECT_STREQ(kx_get_version(),
+                 "velkora-sim 1.0 (VELKORA_SIM_T1_MS \"221ms\" refused: not a number; "
+                 "VELKORA_SIM_IQ_IMBALANCE \"1.1\" refused: not two numbers gain,phase_deg)");
+
+    // A value said before is not said again; in debug mode the trace has
+    // it at every kx_init.
+    unsetenv("VELKORA_SIM_IQ_IMBALANCE");
+    setenv("VELKORA_SIM_T1_MS", "220ms", 1);
+    ::testing::internal::CaptureStderr();
+    kx_init();
+    kx_set_debug(1);
+    kx_init();
+    kx_set_debug(0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kx_set_debug 1 -> 0\nkx_init -> 0\n" + refused + applies);
+
+    // VELKORA_SIM_VERSION is the whole version text.
+    setenv("VELKORA_SIM_VERSION", "7.3.1 test", 1);
+    kx_init();
+    EXPECT_STREQ(kx_get_version(), "7.3.1 test");
+    unsetenv("VELKORA_SIM_VERSION");
+
+    // A long value shows whole on standard error, and in the version cut
+    // short before a character, not inside one (the e-acute's two bytes
+    // straddle the cut).
+    const std::string long_value = std::string(39, '1') + "\xc3\xa9" + std::string(300, '2');
+    setenv("VELKORA_SIM_T1_MS", long_value.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    kx_init();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kx_init: VELKORA_SIM_T1_MS \"" + long_value + "\" refused: not a number" + applies);
+    EXPECT_EQ(std::string(kx_get_version()), "velkora-sim 1.0 (VELKORA_SIM_T1_MS \"" +
+                                                 std::string(39, '1') +
+                                                 "...\" refused: not a number)");
+
+    // Nothing refused: the version as it has always been.
+    unsetenv("VELKORA_SIM_T1_MS");
+    kx_init();
+    EXPECT_STREQ(kx_get_version(), "velkora-sim 1.0");
 }
 
 }  // namespace

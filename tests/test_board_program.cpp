@@ -17,6 +17,7 @@
 #include "noise.h"
 #include "portable_math.h"
 #include "receiver.h"
+#include "receiver_faults.h"
 #include "velkora.h"
 
 namespace {
@@ -338,6 +339,47 @@ TEST_F(FetchLoops, RoundingTo32BitsIsTheSameTwoAtATime)
                                          path);
             EXPECT_EQ(samples, std::vector<int32_t>(expected.begin() + shift, expected.end()))
                 << (path == LoopPath::SSE2 ? "SSE2" : "plain") << ", shifted by " << shift;
+        }
+    }
+}
+
+TEST_F(FetchLoops, ReceiverStageIsTheSameTwoAtATime)
+{
+    using velkora_sim::LoopPath;
+    velkora_sim::ReceiverFaults imbalance, offset, both;
+    imbalance.imbalance = velkora_sim::QuadratureImbalance{2.0, 0.0};
+    offset.dc_counts = std::complex<double>(10.0, -3.0);
+    both = imbalance;
+    both.dc_counts = std::complex<double>(2.5, 0.25);
+    const std::vector<double> real = {1.0, -4.0, 0.5, 3e9, 1e300, 7.25, -1e300};
+    const std::vector<double> imag = {2.0, 1.5, -0.25, 1.0, 5.0, 1.5, 1e300};
+    // By hand, over 2 windows: gain 2 at phase 0 doubles the second
+    // channel; the offsets are 2 x (10, -3) and 2 x (2.5, 0.25); halves go
+    // to even.
+    const struct {
+        const velkora_sim::ReceiverFaults &faults;
+        std::vector<int32_t> first, second;
+    } cases[] = {
+        {imbalance, {1, -4, 0, INT32_MAX, INT32_MAX, 7, INT32_MIN},
+         {4, 3, 0, 2, 10, 3, INT32_MAX}},
+        {offset, {21, 16, 20, INT32_MAX, INT32_MAX, 27, INT32_MIN},
+         {-4, -4, -6, -5, -1, -4, INT32_MAX}},
+        {both, {6, 1, 6, INT32_MAX, INT32_MAX, 12, INT32_MIN},
+         {4, 4, 0, 2, 10, 4, INT32_MAX}},
+    };
+    for (const auto &c : cases) {
+        const velkora_sim::ReceiverStage stage(c.faults, 2.0);
+        for (std::size_t count : {std::size_t(6), real.size()}) {  // even and odd
+            for (LoopPath path : {LoopPath::PLAIN, LoopPath::SSE2}) {
+                std::vector<int32_t> first(count), second(count);
+                stage.write(count, real.data(), imag.data(), first.data(), second.data(), path);
+                const std::string label = path == LoopPath::SSE2 ? "SSE2" : "plain";
+                EXPECT_EQ(first, std::vector<int32_t>(c.first.begin(), c.first.begin() + count))
+                    << label;
+                EXPECT_EQ(second,
+                          std::vector<int32_t>(c.second.begin(), c.second.begin() + count))
+                    << label;
+            }
         }
     }
 }

@@ -563,6 +563,23 @@ TEST_F(ExciteAcquireTest, PrintsANullVersionAsEmptyText)
               std::string::npos);
 }
 
+TEST_F(ExciteAcquireTest, ReportNamesASettingTheSimulatedBoardRefused)
+{
+    // The user sees it in the command window, and once on standard error.
+    setenv("VELKORA_SIM_T1_MS", "220ms", 1);
+    ::testing::internal::CaptureStderr();
+    const std::string printed[] = {run(ExperimentInputs{}).printed,
+                                   run(ExperimentInputs{}).printed};
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kx_init: VELKORA_SIM_T1_MS \"220ms\" refused: not a number; the default applies\n");
+    for (const std::string &report : printed) {
+        EXPECT_NE(report.find("\nUsing velkora library version velkora-sim 1.0 "
+                                      "(VELKORA_SIM_T1_MS \"220ms\" refused: not a number)\n"
+                                      "Actual SW"),
+                  std::string::npos);
+    }
+}
+
 class RefusedAfterARunTest : public SimulatedBoardTest {};
 
 TEST_F(RefusedAfterARunTest, ARefusedClockLeavesThePreviousRunReadable)

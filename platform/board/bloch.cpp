@@ -49,10 +49,14 @@ Evolution Evolution::identity()
 
 Evolution Evolution::zero() { return Evolution{}; }
 
-Evolution Evolution::recovered()
+Evolution Evolution::recovered() { return held_at(Magnetisation{}); }
+
+Evolution Evolution::held_at(const Magnetisation &m)
 {
     Evolution e;
-    e.m_[2][3] = 1.0;
+    e.m_[0][3] = m.x;
+    e.m_[1][3] = m.y;
+    e.m_[2][3] = m.z;
     e.m_[3][3] = 1.0;
     return e;
 }

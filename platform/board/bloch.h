@@ -24,6 +24,9 @@ public:
     // Full recovery: equilibrium (0, 0, 1), whatever came before.
     static Evolution recovered();
 
+    // m, whatever came before.
+    static Evolution held_at(const Magnetisation &m);
+
     // Free precession for seconds at offset_hz (positive: +x turns towards
     // +y), transverse decay with t2_s and, when t1_s is given, z relaxing
     // towards 1 as 1 - (1 - z) e^(-t / T1). Without t1_s, z stays.

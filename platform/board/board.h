@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "line_response.h"
 #include "program.h"
+#include "receiver_faults.h"
 #include "sample.h"
 
 namespace velkora_sim {
@@ -25,12 +27,14 @@ struct Run {
     double speedup = 1.0;
 
     Sample sample;
+    ReceiverFaults receiver;
     double tx_frequency_mhz = 0.0;
     double tx_phase_degrees = 0.0;
     double amplitude = 0.0;
     std::vector<float> shape;       // the shape memory; empty when never loaded
     double sample_rate_hz = 0.0;    // 0 when the receiver has no decimation
     std::vector<LineResponse> lines;  // from the above, once all are set
+    std::optional<LineResponse> ring_down;  // the probe's, when VELKORA_SIM_RINGDOWN is set
     std::vector<Magnetisation> start;  // each line's at kx_start
     std::int32_t num_points = 0;
     std::uint64_t noise_key = 0;  // the run's own: from the seed and its number, or the clock
@@ -69,6 +73,10 @@ struct Board {
     double env_speedup = 1.0;
     Sample env_sample;
     std::optional<std::uint64_t> env_seed;
+    ReceiverFaults env_receiver;
+    std::string version_with_refusals;  // the default version and what kx_init refused
+    // The refusals already written on standard error: each once per process.
+    std::set<std::string> refusals_said;
 
     // Transmitter and receiver set-up
     bool defaults_set = false;

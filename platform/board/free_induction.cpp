@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "passband.h"
+#include "portable_math.h"
 
 namespace velkora_sim {
 
@@ -69,6 +70,71 @@ Evolution pass_start(const Run &run, const Segment &segment)
     return segment.loop && !run.sample.t1_ms ? Evolution::recovered() : Evolution::identity();
 }
 
+// What an instruction does to the probe's ring-down, kept as x of a
+// "magnetisation" in units of RINGDOWN counts: a pulse leaves it at the
+// pulse's B1 at its end against a hard pulse at amplitude 1 (a shaped pulse
+// at its last shape value); in between it dies away as a line at offset 0
+// with T2 tau does.
+Evolution ring_down_map(const Run &run, const Instruction &instruction, double tau_s)
+{
+    if (transmits(instruction)) {
+        double level = run.amplitude;
+        if (shaped(instruction)) {
+            level *= run.shape.empty() ? 0.0 : static_cast<double>(run.shape.back());
+        }
+        return Evolution::held_at({level, 0.0, 0.0});
+    }
+    return Evolution::free_precession(0.0, tau_s, std::nullopt, instruction.duration_ns * 1e-9);
+}
+
+// x and y of the magnetisation that started at start, summed over every
+// completed window: passes[s] passes of segment s.
+void summed_over_windows(const Run &run, const LineResponse &line, const Magnetisation &start,
+                         const std::vector<std::int64_t> &passes, double &x, double &y)
+{
+    double state[4] = {start.x, start.y, start.z, 1.0};
+    x = 0.0;
+    y = 0.0;
+    for (std::size_t s = 0; s < line.segments.size() && passes[s] > 0; ++s) {
+        const SegmentResponse &segment = line.segments[s];
+        Evolution power, series;
+        Evolution::power_and_series(segment.pass, passes[s], power, series);
+        double summed[4], opened[4];
+        series.apply(state, summed);
+        segment.windows.apply(summed, opened);
+        x += opened[0];
+        y += opened[1];
+        if (passes[s] < run.schedule.segments[s].passes) {
+            break;
+        }
+        double next[4];
+        power.apply(state, next);
+        std::copy(next, next + 4, state);
+    }
+}
+
+// Each segment's map of one pass and the sum of the maps to its windows'
+// openings: a pass starts at start_of(segment), each instruction does
+// map_of(instruction).
+template <typename StartOf, typename MapOf>
+std::vector<SegmentResponse> through_program(const Run &run, StartOf start_of, MapOf map_of)
+{
+    std::vector<SegmentResponse> segments;
+    for (const Segment &segment : run.schedule.segments) {
+        Evolution at = start_of(segment);
+        Evolution windows = Evolution::zero();
+        for (std::size_t i = segment.first; i <= segment.last; ++i) {
+            const Instruction &instruction = run.program[i];
+            if (acquires(instruction)) {
+                windows = windows + at;
+            }
+            at = map_of(instruction) * at;
+        }
+        segments.push_back({at, windows});
+    }
+    return segments;
+}
+
 LineResponse line_response(const Run &run, const Line &line)
 {
     LineResponse response;
@@ -80,18 +146,11 @@ LineResponse line_response(const Run &run, const Line &line)
                           passband_gain(response.offset_hz, run.sample_rate_hz);
         response.heard_offset_hz = heard_offset(response.offset_hz, run.sample_rate_hz);
     }
-    for (const Segment &segment : run.schedule.segments) {
-        Evolution at = pass_start(run, segment);
-        Evolution windows = Evolution::zero();
-        for (std::size_t i = segment.first; i <= segment.last; ++i) {
-            const Instruction &instruction = run.program[i];
-            if (acquires(instruction)) {
-                windows = windows + at;
-            }
-            at = instruction_map(run, response, instruction, instruction.duration_ns) * at;
-        }
-        response.segments.push_back({at, windows});
-    }
+    response.segments = through_program(
+        run, [&](const Segment &segment) { return pass_start(run, segment); },
+        [&](const Instruction &instruction) {
+            return instruction_map(run, response, instruction, instruction.duration_ns);
+        });
     return response;
 }
 
@@ -111,31 +170,48 @@ std::vector<std::complex<double>> summed_line_amplitudes(const Run &run,
     std::vector<std::complex<double>> amplitudes;
     for (std::size_t i = 0; i < run.lines.size(); ++i) {
         const LineResponse &line = run.lines[i];
-        const Magnetisation &start = run.start[i];
-        double state[4] = {start.x, start.y, start.z, 1.0};
         double x = 0.0, y = 0.0;
-        for (std::size_t s = 0; s < line.segments.size() && passes[s] > 0; ++s) {
-            const SegmentResponse &segment = line.segments[s];
-            Evolution power, series;
-            Evolution::power_and_series(segment.pass, passes[s], power, series);
-            double summed[4], opened[4];
-            series.apply(state, summed);
-            segment.windows.apply(summed, opened);
-            x += opened[0];
-            y += opened[1];
-            if (passes[s] < run.schedule.segments[s].passes) {
-                break;
-            }
-            double next[4];
-            power.apply(state, next);
-            std::copy(next, next + 4, state);
-        }
+        summed_over_windows(run, line, run.start[i], passes, x, y);
         // The receiver's reference lags the transmitter by 90°: a 90° pulse
         // of phase 0 (magnetisation along -y) reads as a positive first
         // channel.
         amplitudes.emplace_back(-y * line.counts, x * line.counts);
     }
     return amplitudes;
+}
+
+void prepare_ring_down(Run &run)
+{
+    run.ring_down.reset();
+    if (!run.receiver.ring_down) {
+        return;
+    }
+    const double tau_s = run.receiver.ring_down->tau_us * 1e-6;
+    LineResponse response;
+    response.t2_s = tau_s;
+    if (run.sample_rate_hz > 0.0) {
+        response.counts = run.receiver.ring_down->counts;
+    }
+    response.segments = through_program(
+        run, [](const Segment &) { return Evolution::identity(); },
+        [&](const Instruction &instruction) { return ring_down_map(run, instruction, tau_s); });
+    run.ring_down = response;
+}
+
+std::complex<double> summed_ring_down(const Run &run, const std::vector<std::int64_t> &passes)
+{
+    if (!run.ring_down) {
+        return 0.0;
+    }
+    // The probe is quiet when the run starts.
+    double level = 0.0, unused = 0.0;
+    summed_over_windows(run, *run.ring_down, Magnetisation{0.0, 0.0, 0.0}, passes, level, unused);
+    // It rings in phase with the pulse: a pulse of phase 0 in the first
+    // channel, as the signal of a 90° pulse reads, one of 90° in the second.
+    double sine = 0.0, cosine = 1.0;
+    sin_cos_turns(run.tx_phase_degrees / 360.0, sine, cosine);
+    const double counts = level * run.ring_down->counts;
+    return {counts * cosine, counts * sine};
 }
 
 std::vector<Magnetisation> magnetisation_at(const Run &run, double elapsed_ns)

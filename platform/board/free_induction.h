@@ -19,6 +19,14 @@ void prepare_line_responses(Run &run);
 std::vector<std::complex<double>> summed_line_amplitudes(const Run &run,
                                                          const std::vector<std::int64_t> &passes);
 
+// Works out run.ring_down, the probe's ring-down after each pulse, when
+// the run's receiver has one.
+void prepare_ring_down(Run &run);
+
+// first + i second of the first sample of the ring-down summed over every
+// completed window; 0 without one. It follows the transmit phase.
+std::complex<double> summed_ring_down(const Run &run, const std::vector<std::int64_t> &passes);
+
 // Each line's magnetisation elapsed_ns into the run (at its end, when the
 // program is over by then), a pulse under way included.
 std::vector<Magnetisation> magnetisation_at(const Run &run, double elapsed_ns);

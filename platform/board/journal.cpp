@@ -69,7 +69,7 @@ bool JournalLine::wanted(bool debug) { return debug || journal_path() != nullptr
 
 void JournalLine::write(bool debug) const { write_line(debug, text_); }
 
-void journal_note(bool debug, const std::string &text) { write_line(debug, text); }
+void journal_note(bool on_stderr, const std::string &text) { write_line(on_stderr, text); }
 
 void debug_note(bool debug, const std::string &text)
 {

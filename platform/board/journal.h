@@ -27,8 +27,9 @@ private:
 };
 
 // A line that says what the call line cannot, such as a setting refused:
-// to the journal when one is kept, and to standard error in debug mode.
-void journal_note(bool debug, const std::string &text);
+// to the journal when one is kept, and to standard error when on_stderr
+// (in debug mode, or the first time a refusal is said).
+void journal_note(bool on_stderr, const std::string &text);
 
 // A line for the debug trace alone (standard error in debug mode), saying
 // what the journal's call line cannot: why a call did nothing.

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "board.h"
 #include "free_induction.h"
 #include "line_synthesis.h"
 #include "noise.h"
+#include "portable_math.h"
+#include "receiver_faults.h"
 #include "run.h"
 
 namespace velkora_sim {
@@ -36,6 +35,19 @@ void fill_zero(std::size_t from, std::size_t to, std::int32_t *first, std::int32
     }
 }
 
+// The receiver's own phase turns everything it hears: a line's first
+// sample is turned, and the recurrence carries the turn to the others.
+std::complex<double> turned(const Run &run, std::complex<double> amplitude)
+{
+    if (!run.receiver.phase_deg) {
+        return amplitude;
+    }
+    double sine = 0.0, cosine = 1.0;
+    sin_cos_turns(*run.receiver.phase_deg / 360.0, sine, cosine);
+    return {amplitude.real() * cosine - amplitude.imag() * sine,
+            amplitude.real() * sine + amplitude.imag() * cosine};
+}
+
 // The lines the receiver hears, ready to be written out.
 std::vector<LineSynthesis> heard_lines(const Run &run, const std::vector<std::int64_t> &passes)
 {
@@ -44,11 +56,36 @@ std::vector<LineSynthesis> heard_lines(const Run &run, const std::vector<std::in
     for (std::size_t i = 0; i < amplitudes.size(); ++i) {
         // A line the passband stops is not heard, however odd its numbers.
         if (run.lines[i].counts != 0.0 && amplitudes[i] != 0.0) {
-            lines.emplace_back(amplitudes[i], run.lines[i].heard_offset_hz, run.lines[i].t2_s,
-                               run.sample_rate_hz);
+            lines.emplace_back(turned(run, amplitudes[i]), run.lines[i].heard_offset_hz,
+                               run.lines[i].t2_s, run.sample_rate_hz);
         }
     }
     return lines;
+}
+
+// The ring-down is left out from the sample where it has fallen below
+// RING_DOWN_FLOOR counts: a few of the first points, so that it costs next
+// to nothing. The count is worked out with the portable logarithm, the
+// same on every platform.
+const double RING_DOWN_FLOOR = 1e-3;
+
+// How many of points samples the ring-down of first sample amplitude
+// reaches, decaying with tau_s at width_hz samples per second.
+std::size_t ring_down_points(std::complex<double> amplitude, double tau_s, double width_hz,
+                             std::size_t points)
+{
+    const double size = std::sqrt(amplitude.real() * amplitude.real() +
+                                  amplitude.imag() * amplitude.imag());
+    if (!(size > RING_DOWN_FLOOR)) {
+        return 0;
+    }
+    const double above = size / RING_DOWN_FLOOR;
+    if (!(above <= 1e300)) {  // no finite logarithm to take: all of them
+        return points;
+    }
+    // size e^(-k / (tau width)) falls below the floor from k on.
+    const double reached = tau_s * width_hz * natural_log(above) + 1.0;
+    return reached < static_cast<double>(points) ? static_cast<std::size_t>(reached) : points;
 }
 
 }  // namespace
@@ -58,16 +95,10 @@ void write_saturated(const double *values, std::size_t count, std::int32_t *samp
 {
     std::size_t k = 0;
 #if defined(__SSE2__)
-    // Two at a time: the same clamping, and a conversion that rounds to
-    // nearest even as the default rounding mode does.
     if (path == LoopPath::SSE2) {
-        const __m128d lowest = _mm_set1_pd(-2147483648.0);
-        const __m128d highest = _mm_set1_pd(2147483647.0);
         for (; k + 2 <= count; k += 2) {
-            __m128d v = _mm_loadu_pd(values + k);
-            v = _mm_and_pd(v, _mm_cmpeq_pd(v, v));  // NaN reads as 0
-            v = _mm_min_pd(_mm_max_pd(v, lowest), highest);
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(samples + k), _mm_cvtpd_epi32(v));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(samples + k),
+                             saturated_two(_mm_loadu_pd(values + k)));
         }
     }
 #else
@@ -104,23 +135,43 @@ void acquired_data(std::int32_t count, std::int32_t *first, std::int32_t *second
     }
 
     const std::vector<LineSynthesis> lines = heard_lines(run, passes);
+    // The probe's ring-down: a line at offset 0 decaying with tau, turned
+    // by the receiver's phase as the lines are, over its first points.
+    const std::complex<double> ringing = turned(run, summed_ring_down(run, passes));
+    std::size_t ring_points = 0;
+    std::optional<LineSynthesis> ring_down;
+    if (run.ring_down && run.ring_down->counts != 0.0) {
+        ring_points = ring_down_points(ringing, run.ring_down->t2_s, run.sample_rate_hz, points);
+        ring_down.emplace(ringing, 0.0, run.ring_down->t2_s, run.sample_rate_hz);
+    }
+    const ReceiverStage stage(run.receiver, static_cast<double>(windows));
     // The noise of n windows is one draw of n times the variance of one; a
     // sum gets its own draw, the same however often it is read.
     const double spread = run.sample.noise_counts * std::sqrt(static_cast<double>(windows));
     NormalStream noise(mix_keys(run.noise_key, static_cast<std::uint64_t>(windows)));
 
-    // Block by block, so that the sums stay in the cache.
+    // Block by block, so that the sums stay in the cache. The order is the
+    // receiver's: lines and ring-down turned by its phase, the noise that
+    // comes in with them, the imbalance of the second channel, the DC
+    // offset, the rounding to 32 bits.
     for (std::size_t start = 0; start < points; start += LineSynthesis::BLOCK) {
         const std::size_t size = std::min(LineSynthesis::BLOCK, points - start);
         double real[LineSynthesis::BLOCK] = {}, imag[LineSynthesis::BLOCK] = {};
         for (const LineSynthesis &line : lines) {
             line.add_block(start, size, real, imag);
         }
+        if (start < ring_points) {
+            ring_down->add_block(start, std::min(size, ring_points - start), real, imag);
+        }
         if (spread > 0.0) {
             noise.add_pairs(spread, size, real, imag);
         }
-        write_saturated(real, size, first + start);
-        write_saturated(imag, size, second + start);
+        if (stage.active()) {
+            stage.write(size, real, imag, first + start, second + start);
+        } else {
+            write_saturated(real, size, first + start);
+            write_saturated(imag, size, second + start);
+        }
     }
 }
 

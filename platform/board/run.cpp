@@ -52,6 +52,7 @@ bool start_run()
     }
     run.speedup = b.env_speedup;
     run.sample = b.env_sample;
+    run.receiver = b.env_receiver;
     run.tx_frequency_mhz = first_or_zero(KX_BANK_FREQUENCY);
     run.tx_phase_degrees = first_or_zero(KX_BANK_TX_PHASE);
     run.amplitude = static_cast<double>(b.amplitude);
@@ -61,6 +62,7 @@ bool start_run()
     run.num_points = b.num_points > 0 ? b.num_points : 0;
     run.noise_key = new_noise_key();
     prepare_line_responses(run);
+    prepare_ring_down(run);
     run.start = starting_magnetisation(run);
     b.run = run;
     b.halted = false;

@@ -83,6 +83,20 @@ std::optional<double> read_real(const std::string &text)
     return value;
 }
 
+std::optional<RealPair> read_real_pair(const std::string &text, char separator)
+{
+    const std::size_t at = text.find(separator);
+    if (at == std::string::npos || text.find(separator, at + 1) != std::string::npos) {
+        return std::nullopt;
+    }
+    const std::optional<double> first = read_real(trimmed(text.substr(0, at)));
+    const std::optional<double> second = read_real(trimmed(text.substr(at + 1)));
+    if (!first || !second) {
+        return std::nullopt;
+    }
+    return RealPair{*first, *second};
+}
+
 std::string quoted(const std::string &text)
 {
     std::string shown = "\"";

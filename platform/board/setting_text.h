@@ -27,6 +27,13 @@ WholeNumberText read_whole_number(const std::string &text, WholeNumber &number);
 // The whole text as one real number (strtod's forms, NaN excluded).
 std::optional<double> read_real(const std::string &text);
 
+// Two real numbers, read as read_real reads one, parted by the one
+// separator; blanks, tabs, CR and LF allowed around each.
+struct RealPair {
+    double first = 0.0, second = 0.0;
+};
+std::optional<RealPair> read_real_pair(const std::string &text, char separator);
+
 // The text in double quotes, its control characters and quotes escaped,
 // so that it shows on one line.
 std::string quoted(const std::string &text);

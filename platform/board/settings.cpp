@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include <cmath>
+#include <complex>
 #include <string>
 
 #include "board.h"
@@ -12,6 +13,22 @@ namespace velkora_sim {
 namespace {
 
 const char DEFAULT_VERSION[] = "velkora-sim 1.0";
+
+// At most MAX_SHOWN bytes of the text, cut before a byte that continues a
+// UTF-8 character so that what is shown stays valid text, and "..." when
+// cut.
+std::string shortened(const std::string &text)
+{
+    const std::size_t MAX_SHOWN = 40;
+    if (text.size() <= MAX_SHOWN) {
+        return text;
+    }
+    std::size_t end = MAX_SHOWN;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end) + "...";
+}
 
 // Reads the VELKORA_SIM_ variables, each as the manual documents it, and
 // says why of each text it refuses.
@@ -84,13 +101,37 @@ public:
         return number;
     }
 
+    // Two real numbers parted by separator (form names them, as in
+    // "re,im"), each of which accepted allows; described says what it allows.
+    template <typename Accept>
+    std::optional<RealPair> pair(const char *name, char separator, const char *form,
+                                 Accept accepted, const char *described)
+    {
+        const std::optional<std::string> value = text(name);
+        if (!value) {
+            return std::nullopt;
+        }
+        const std::optional<RealPair> numbers = read_real_pair(*value, separator);
+        if (!numbers) {
+            refuse(name, *value, std::string("not two numbers ") + form);
+            return std::nullopt;
+        }
+        if (!accepted(numbers->first, numbers->second)) {
+            refuse(name, *value, std::string("not ") + described);
+            return std::nullopt;
+        }
+        return numbers;
+    }
+
     void refuse(const char *name, const std::string &value, const std::string &why)
     {
-        refusals.push_back(std::string("kx_init: ") + name + ' ' + quoted(value) +
-                           " refused: " + why + "; the default applies");
+        refusals.push_back(name + (' ' + quoted(value)) + " refused: " + why);
+        brief_refusals.push_back(name + (' ' + quoted(shortened(value))) + " refused: " + why);
     }
 
     std::vector<std::string> refusals;
+    // The same with each value cut short, for the version text.
+    std::vector<std::string> brief_refusals;
 
 private:
     bool whole(const char *name, const std::string &value, WholeNumber &number)
@@ -139,6 +180,38 @@ void read_sample(EnvironmentReader &reader, Sample &sample)
             .value_or(defaults.noise_counts);
 }
 
+bool both_finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+
+// A second channel still in quadrature: a gain above 0, a phase error
+// short of a quarter turn either way.
+bool quadrature(double gain, double phase_deg)
+{
+    return gain > 0.0 && std::isfinite(gain) && phase_deg > -90.0 && phase_deg < 90.0;
+}
+
+bool ring(double counts, double tau_us) { return std::isfinite(counts) && positive_finite(tau_us); }
+
+void read_receiver(EnvironmentReader &reader, ReceiverFaults &faults)
+{
+    faults.phase_deg = reader.real("VELKORA_SIM_RX_PHASE_DEG", finite, "finite");
+    faults.dc_counts.reset();
+    if (const auto dc = reader.pair("VELKORA_SIM_DC_COUNTS", ',', "re,im", both_finite,
+                                    "both finite")) {
+        faults.dc_counts = std::complex<double>(dc->first, dc->second);
+    }
+    faults.imbalance.reset();
+    if (const auto iq = reader.pair("VELKORA_SIM_IQ_IMBALANCE", ',', "gain,phase_deg",
+                                    quadrature,
+                                    "a finite gain above 0 and a phase between -90 and 90")) {
+        faults.imbalance = QuadratureImbalance{iq->first, iq->second};
+    }
+    faults.ring_down.reset();
+    if (const auto rd = reader.pair("VELKORA_SIM_RINGDOWN", ':', "counts:tau_us", ring,
+                                    "finite counts and a finite tau above 0")) {
+        faults.ring_down = RingDown{rd->first, rd->second};
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> read_environment()
@@ -160,6 +233,16 @@ std::vector<std::string> read_environment()
         reader.real("VELKORA_SIM_SPEEDUP", positive_finite, "finite and above 0").value_or(1.0);
     read_sample(reader, b.env_sample);
     b.env_seed = reader.seed("VELKORA_SIM_SEED");
+    read_receiver(reader, b.env_receiver);
+    // Without a version of its own the board names what it refused in its
+    // version text, which ExciteAcquire prints in the host's window.
+    b.version_with_refusals = DEFAULT_VERSION;
+    for (std::size_t i = 0; i < reader.brief_refusals.size(); ++i) {
+        b.version_with_refusals += (i == 0 ? " (" : "; ") + reader.brief_refusals[i];
+    }
+    if (!reader.brief_refusals.empty()) {
+        b.version_with_refusals += ')';
+    }
     return reader.refusals;
 }
 
@@ -173,7 +256,10 @@ const char *version_text()
         return c.version->c_str();
     }
     const Board &b = board();
-    return b.env_version ? b.env_version->c_str() : DEFAULT_VERSION;
+    if (b.env_version) {
+        return b.env_version->c_str();
+    }
+    return b.version_with_refusals.empty() ? DEFAULT_VERSION : b.version_with_refusals.c_str();
 }
 
 std::int32_t choose_decimation(double spectral_width_mhz)

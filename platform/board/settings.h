@@ -11,10 +11,12 @@ namespace velkora_sim {
 
 // Reads the VELKORA_SIM_* variables into the board. Returns a line for
 // each value refused (the default then applies), naming the variable, its
-// text and why.
+// text and why: VELKORA_SIM_SEED "-1" refused: negative.
 std::vector<std::string> read_environment();
 
-// The version text kx_get_version returns (may be null when a test asks).
+// The version text kx_get_version returns (may be null when a test asks):
+// VELKORA_SIM_VERSION, or the library's own, followed by what the last
+// kx_init refused in parentheses. Valid until the next kx_init.
 const char *version_text();
 
 // The decimation the receiver chooses for the requested spectral width.

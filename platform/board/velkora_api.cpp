@@ -36,7 +36,12 @@ int32_t kx_init(void)
     b.open = true;
     done("kx_init");
     for (const std::string &refusal : refusals) {
-        velkora_sim::journal_note(b.debug, refusal);
+        // Said on standard error the first time whatever the debug mode, so
+        // that a user sees why a setting did nothing, yet not at every
+        // BoardState of a loop that polls the board.
+        const std::string line = "kx_init: " + refusal + "; the default applies";
+        const bool first_time = b.refusals_said.insert(line).second;
+        velkora_sim::journal_note(b.debug || first_time, line);
     }
     return 0;
 }

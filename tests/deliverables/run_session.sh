@@ -60,12 +60,13 @@ fi
 [ $status = 0 ] && echo "transcript, journal and debug trace as expected"
 
 # physical_session PREFIX HOST_COMMAND... MODULE_DIR: the seeded session
-# in a process of its own.
+# in a process of its own, with the settings in $receiver too.
+receiver=
 physical_session() {
     prefix=$1
     shift
     rm -f "${prefix}journal.txt"
-    env -u VELKORA_SIM_STATUS -u VELKORA_SIM_SCAN_COUNT -u VELKORA_SIM_DATA \
+    env -u VELKORA_SIM_STATUS -u VELKORA_SIM_SCAN_COUNT -u VELKORA_SIM_DATA $receiver \
         VELKORA_SIM_JOURNAL="${prefix}journal.txt" VELKORA_SIM_SEED=0x5eed \
         VELKORA_SIM_SPEEDUP=1e9 VELKORA_SIM_T1_MS=300 \
         VELKORA_SIM_RESONANCE_MHZ="21.305:1:50,21.3042:0.5:20,21.2971:0.3:80" \
@@ -94,4 +95,18 @@ if [ -z "$(call_output 3 physical_transcript.txt)" ] ||
     status=1
 fi
 [ $status = 0 ] && echo "seeded session: the same in two processes, other noise in each run"
+
+# The same with every imperfection of the receiver set: for comparing hosts,
+# and it must differ from the session without them.
+receiver="VELKORA_SIM_RX_PHASE_DEG=30 VELKORA_SIM_DC_COUNTS=500,-200
+    VELKORA_SIM_IQ_IMBALANCE=1.1,6 VELKORA_SIM_RINGDOWN=2e6:15"
+if ! physical_session imperfect_ "$@"; then
+    echo "the host ended the seeded session with an imperfect receiver with an error"
+    cat imperfect_debug.txt
+    exit 1
+fi
+if [ "$(call_output 3 imperfect_transcript.txt)" = "$(call_output 3 physical_transcript.txt)" ]; then
+    echo "the receiver's imperfections changed nothing in the seeded session"
+    status=1
+fi
 exit $status
