@@ -92,25 +92,6 @@ function L = velkora_lines(s, varargin)
   end
 end
 
-function s = checked_spectrum(s, caller)
-  needed = {'f_hz', 'ppm', 'spectrum', 'lb_hz', 'noise_rms', 'params'};
-  ok = isstruct(s) && isscalar(s) && all(isfield(s, needed));
-  if ok
-    n = numel(s.spectrum);
-    ok = n >= 8 && isnumeric(s.spectrum) && isnumeric(s.f_hz) && isreal(s.f_hz) && ...
-         numel(s.f_hz) == n && isnumeric(s.ppm) && numel(s.ppm) == n && ...
-         isnumeric(s.noise_rms) && isscalar(s.noise_rms) && isreal(s.noise_rms) && ...
-         isnumeric(s.lb_hz) && isscalar(s.lb_hz) && isreal(s.lb_hz);
-  end
-  if ok
-    ok = s.f_hz(end) > s.f_hz(1) && isfinite(s.noise_rms);
-  end
-  if ~ok
-    error('velkora:badParameter', '%s: the first input must be a spectrum of velkora_process', ...
-          caller);
-  end
-end
-
 function candidates = line_candidates(absorption, min_height)
   % Local maxima that stand min_height above the lowest point of their
   % neighbourhood (three blocks of about 1/256 of the spectrum), highest
