@@ -25,12 +25,15 @@ function s = velkora_process(m, varargin)
 %     'Phase'           'auto' (default) or [phase0_deg phase1_deg].
 %                       'auto' takes phase1_deg from the time between the
 %                       pulse and the first sample: the transient time
-%                       plus the pulse's own delay, 2/pi of a hard pulse
-%                       (exact for a 90 degree pulse: 0.5 of it for a small
-%                       flip angle) or half of a sinc pulse; and phase0_deg
-%                       from the data, so that the strongest line is
-%                       absorptive and positive (a receiver's phase and the
-%                       transmit phase are phased away with it)
+%                       plus the pulse's own delay, for a 90 degree pulse
+%                       2/pi of a hard one, 0.514 of a sinc one (for a
+%                       small flip angle 1/2 of either: a 45 degree hard
+%                       pulse of 10 us leaves 2 degrees per 5 kHz from
+%                       the strongest line); and
+%                       phase0_deg from the data, so that the strongest
+%                       line is absorptive and positive (the transmit
+%                       phase and a receiver's phase are phased away
+%                       with it)
 %     'Reference'       [offset_hz ppm] (default [0 0]): the line at
 %                       offset_hz from SF has the shift ppm
 %     'DCCorrection'    true (default) or false: take the mean of the
@@ -171,12 +174,15 @@ end
 function delay_s = time_before_first_sample(params, caller)
   % From the pulse's effective centre to the opening of the window. A hard
   % pulse of flip angle theta acts as if it were all at tan(theta/2)/theta
-  % of its length before its end (2/pi at 90 degrees, 1/2 for small
-  % angles); a symmetric shaped pulse about its middle.
+  % of its length before its end: 2/pi at 90 degrees (1/2 for small
+  % angles). A 90 degree pulse of ExciteAcquire's sinc table turns the
+  % phase of a line close to, not quite, in proportion to its offset: as
+  % if from 0.514 of its length before its end, within 6 degrees over the
+  % band it excites (1/2 for small angles, as any symmetric pulse).
   pulse_us = measurement_number(params, 'pulse_time', caller);
   transient_us = measurement_number(params, 'trans_time', caller);
   if isfield(params, 'shape') && ischar(params.shape) && strcmpi(params.shape, 'sinc')
-    pulse_delay_us = pulse_us / 2;
+    pulse_delay_us = 0.514 * pulse_us;
   else
     pulse_delay_us = 2 * pulse_us / pi;
   end
