@@ -19,7 +19,9 @@ function velkora_write_jcamp(x, file, varargin)
 %   ##TITLE, ExciteAcquire's twelve inputs as ##$NUM_POINTS= ... labels
 %   and, for a spectrum, the processing as ##$PHASE0_DEG=, ##$PHASE1_DEG=,
 %   ##$LB_HZ=. Numbers are plain decimals, never in exponent form (which
-%   some readers take for compressed digits), and read back exactly: an
+%   some readers take for compressed digits); lines are at most 80
+%   characters long (a long ##FIRST= or ##LAST= goes on after a comma on
+%   the next line), and numbers read back exactly: an
 %   FID's counts as whole numbers, a spectrum's values as whole numbers
 %   times a power of ten (##FACTOR), to a billionth of its largest value.
 %
@@ -92,7 +94,7 @@ function text = header(x, options, data_type, sf_mhz, processing)
   end
   lines = {['##TITLE= ' options.Title], '##JCAMP-DX= 5.01', ['##DATA TYPE= ' data_type], ...
            '##DATA CLASS= NTUPLES', ...
-           ['##ORIGIN= velkora RF transmit/receive board, driver library ' driver], ...
+           ['##ORIGIN= velkora board, driver library ' driver], ...
            ['##OWNER= ' options.Owner]};
   started = text_field(x, 'started');
   if ~isempty(started)
@@ -158,10 +160,10 @@ function text = ntuples(form, var_names, x_units, first_x, step_x, last_x, value
            '##VAR_FORM= AFFN, AFFN, AFFN, AFFN', ...
            sprintf('##VAR_DIM= %d, %d, %d, 2', n, n, n), ...
            ['##UNITS= ' x_units ', ARBITRARY UNITS, ARBITRARY UNITS,'], ...
-           sprintf('##FIRST= %s, %s, %s, 1', first{:}), ...
-           sprintf('##LAST= %s, %s, %s, 2', last{:}), ...
-           sprintf('##FACTOR= %s, %s, %s, 1', exact_text(step_x), exact_text(factors(1)), ...
-                   exact_text(factors(2)))};
+           wrapped(sprintf('##FIRST= %s, %s, %s, 1', first{:})), ...
+           wrapped(sprintf('##LAST= %s, %s, %s, 2', last{:})), ...
+           wrapped(sprintf('##FACTOR= %s, %s, %s, 1', exact_text(step_x), ...
+                           exact_text(factors(1)), exact_text(factors(2))))};
   text = sprintf('%s\n', lines{:});
   symbols = 'RI';
   for page = 1:2
@@ -187,22 +189,47 @@ function text = data_lines(x_in_steps, values, x_format)
 end
 
 function text = exact_text(value)
-  % The shortest plain decimal that reads back as value, no exponent.
-  text = '';
+  % The shortest decimal that reads back as value, written out in full:
+  % 1.5e-05 becomes 0.000015 and -3.2e+20 -320000000000000000000.
   for digits = 15:17
     text = sprintf('%.*g', digits, value);
     if str2double(text) == value
       break;
     end
   end
-  if any(text == 'e' | text == 'E')
-    for places = 1:400
-      text = sprintf('%.*f', places, value);
-      if str2double(text) == value
-        break;
-      end
-    end
+  e_at = find(text == 'e', 1);
+  if isempty(e_at)
+    return;
   end
+  sign = '';
+  if text(1) == '-'
+    sign = '-';
+  end
+  mantissa = text(numel(sign) + 1:e_at - 1);
+  digits_only = mantissa(mantissa ~= '.');
+  % The decimal point sits after the first digit, shifted by the exponent.
+  point = 1 + str2double(text(e_at + 1:end));
+  if point <= 0
+    text = [sign '0.' repmat('0', 1, -point) digits_only];
+  elseif point >= numel(digits_only)
+    text = [sign digits_only repmat('0', 1, point - numel(digits_only))];
+  else
+    text = [sign digits_only(1:point) '.' digits_only(point + 1:end)];
+  end
+end
+
+function text = wrapped(line)
+  % A line over 80 characters goes on after a comma on the next lines.
+  text = '';
+  while numel(line) > 80
+    commas = find(line(1:80) == ',');
+    if isempty(commas)
+      break;
+    end
+    text = [text, line(1:commas(end)), sprintf('\n')]; %#ok<AGROW>
+    line = strtrim(line(commas(end) + 1:end));
+  end
+  text = [text, line];
 end
 
 function write_whole(file, text, caller)

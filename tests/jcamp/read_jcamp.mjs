@@ -14,7 +14,6 @@ for (const file of process.argv.slice(2)) {
   const pages = entry.spectra.map((page) => ({
     xUnits: page.xUnits,
     yUnits: page.yUnits,
-    observeFrequency: page.observeFrequency,
     x: Array.from(page.data.x),
     y: Array.from(page.data.y),
   }));
