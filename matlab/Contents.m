@@ -17,3 +17,6 @@
 %   velkora_t1             - T1 by saturation recovery with the one-pulse experiment
 %   velkora_noise          - the receiver's noise, from a run at amplitude 0
 %   velkora_plot           - draw a measurement, or write it to a PNG file
+%   velkora_process        - a measurement as a phased absorption spectrum on a ppm axis
+%   velkora_lines          - a spectrum's lines: offset, ppm, height, width, T2*, area, SNR
+%   velkora_write_jcamp    - write a measurement or a spectrum as a JCAMP-DX file
