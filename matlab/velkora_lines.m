@@ -62,19 +62,24 @@ function L = velkora_lines(s, varargin)
   L = struct('offset_hz', {}, 'ppm', {}, 'height', {}, 'fwhm_hz', {}, 't2star_ms', {}, ...
              'integral', {}, 'snr', {});
   L = L(:);
-  taken = zeros(0, 2);
-  for k = line_candidates(absorption, min_height)'
-    if any(k >= taken(:, 1) & k <= taken(:, 2))
+  [candidates, floor_at] = line_candidates(absorption, min_height);
+  % What the lines found so far add at each candidate: a bump that stands
+  % less than min_height above them and the floor is no line.
+  found_lines = zeros(size(candidates));
+  for c = 1:numel(candidates)
+    k = candidates(c);
+    if absorption(k) - floor_at(c) - found_lines(c) < min_height
       continue;
     end
     line = measured_line(absorption, k);
     if isempty(line) || line.height < min_height || line.fwhm_bins * bin_hz > 0.01 * bin_hz * points
       continue;
     end
-    taken(end + 1, :) = line.half_span;
+    found_lines = found_lines + ...
+                  line.height ./ (1 + (2 * (candidates - line.centre) / line.fwhm_bins) .^ 2);
     found = struct();
     found.offset_hz = s.f_hz(1) + (line.centre - 1) * bin_hz;
-    found.ppm = interp1(s.f_hz, s.ppm, found.offset_hz);
+    found.ppm = s.ppm(1) + (line.centre - 1) * (s.ppm(end) - s.ppm(1)) / (points - 1);
     found.height = line.height;
     found.fwhm_hz = line.fwhm_bins * bin_hz;
     found.t2star_ms = Inf;
@@ -92,60 +97,65 @@ function L = velkora_lines(s, varargin)
   end
 end
 
-function candidates = line_candidates(absorption, min_height)
+function [candidates, floor_at] = line_candidates(absorption, min_height)
   % Local maxima that stand min_height above the lowest point of their
-  % neighbourhood (three blocks of about 1/256 of the spectrum), highest
-  % first. The neighbourhood's lowest point lies a few noise levels below
-  % the baseline, so every line that can pass is among them, and little
-  % of the noise or of a baseline roll that is slow on this scale.
+  % neighbourhood (their block of about 1/256 of the spectrum and the two
+  % beside it), highest first, with that lowest point. It lies a few noise
+  % levels below the baseline, so every line that can pass is among them,
+  % and little of the noise or of a baseline roll slow on this scale.
   points = numel(absorption);
   block = max(8, round(points / 256));
-  blocks = ceil(points / block);
-  by_block = reshape([absorption; inf(blocks * block - points, 1)], block, blocks);
+  blocks = max(1, floor(points / block));
+  by_block = reshape(absorption(1:blocks * block), block, blocks);
   lowest = min(by_block, [], 1);
+  lowest(end) = min([lowest(end); absorption(blocks * block + 1:end)]);
   lowest = min([lowest; [inf, lowest(1:end - 1)]; [lowest(2:end), inf]], [], 1);
   high = find(by_block - lowest >= min_height);
+  if blocks * block < points
+    beyond = (blocks * block + 1:points)';
+    high = [high; beyond(absorption(beyond) - lowest(end) >= min_height)];
+  end
   high = high(high > 1 & high < points);
-  is_top = absorption(high) > absorption(high - 1) & absorption(high) >= absorption(high + 1);
-  candidates = high(is_top);
+  floor_at = lowest(min(blocks, ceil(high / block)))';
+  keep = absorption(high) > absorption(high - 1) & absorption(high) >= absorption(high + 1);
+  candidates = high(keep);
+  floor_at = floor_at(keep);
   [~, order] = sort(absorption(candidates), 'descend');
   candidates = candidates(order);
+  floor_at = floor_at(order);
 end
 
 function line = measured_line(absorption, top)
   % Height, centre, width (in bins) and area of the line whose highest bin
   % is top, against a baseline measured beside it; [] when top is not a
-  % line's top.
+  % line's top. A baseline is [b0 slope]: b0 + slope*k at bin k.
   line = [];
   points = numel(absorption);
-  baseline_at = @(k) zeros(size(k));
-  [height, centre, low, high] = line_top(absorption, top, baseline_at);
+  baseline = [0 0];
+  [height, centre, low, high] = line_top(absorption, top, baseline);
   if isempty(height)
     return;
   end
-  % Twice: the baseline from the first width, the width from that baseline.
-  for pass = 1:2
-    width = high - low;
-    baseline_at = beside_line(absorption, centre, width, height);
-    if isempty(baseline_at)
-      return;
-    end
-    [height, centre, low, high] = line_top(absorption, top, baseline_at);
-    if isempty(height)
-      return;
-    end
+  % The baseline from this first width, then the line on that baseline.
+  baseline = beside_line(absorption, centre, high - low, height);
+  if isempty(baseline)
+    return;
+  end
+  [height, centre, low, high] = line_top(absorption, top, baseline);
+  if isempty(height)
+    return;
   end
   width = high - low;
-  reach = 4 * width;
-  region = (max(1, ceil(centre - reach)):min(points, floor(centre + reach)))';
+  region = (max(1, ceil(centre - 4 * width)):min(points, floor(centre + 4 * width)))';
   line.height = height;
   line.centre = centre;
   line.fwhm_bins = width;
-  line.half_span = [floor(low), ceil(high)];
-  line.area_bins = sum(absorption(region) - baseline_at(region)) / (2 / pi * atan(2 * 4));
+  % A Lorentzian has 2/pi*atan(8) of its area within 4 widths of its top.
+  line.area_bins = (sum(absorption(region)) - sum(baseline(1) + baseline(2) * region)) / ...
+                   (2 / pi * atan(8));
 end
 
-function [height, centre, low, high] = line_top(absorption, top, baseline_at)
+function [height, centre, low, high] = line_top(absorption, top, baseline)
   % The top and the two half-height points of the line at top, between the
   % bins; all [] when another bin above half height is higher (top is a
   % bump on a larger line's flank) or the line reaches an end.
@@ -158,40 +168,42 @@ function [height, centre, low, high] = line_top(absorption, top, baseline_at)
     return;
   end
   around = (top - 1:top + 1)';
-  [centre, height] = lorentzian_vertex(around, absorption(around) - baseline_at(around));
-  if isempty(centre)
+  [at, top_height] = lorentzian_vertex(absorption(around) - baseline(1) - baseline(2) * around);
+  if isempty(at)
     return;
   end
-  half = height / 2;
-  level = @(k) absorption(k) - baseline_at(k);
+  half = top_height / 2;
   left = top;
-  while left > 1 && level(left - 1) >= half
+  while left > 1 && absorption(left - 1) - baseline(1) - baseline(2) * (left - 1) >= half
     left = left - 1;
     if absorption(left) > absorption(top)
-      height = [];
       return;
     end
   end
   right = top;
-  while right < points && level(right + 1) >= half
+  while right < points && absorption(right + 1) - baseline(1) - baseline(2) * (right + 1) >= half
     right = right + 1;
     if absorption(right) > absorption(top)
-      height = [];
       return;
     end
   end
   if left < 3 || right > points - 2
-    height = [];
     return;
   end
-  low = half_height_point((left - 2:left)', level((left - 2:left)'), half);
-  high = half_height_point((right:right + 2)', level((right:right + 2)'), half);
+  outer_left = (left - 2:left)';
+  outer_right = (right:right + 2)';
+  low = half_height_point(outer_left, ...
+                          absorption(outer_left) - baseline(1) - baseline(2) * outer_left, half);
+  high = half_height_point(outer_right, ...
+                           absorption(outer_right) - baseline(1) - baseline(2) * outer_right, half);
+  height = top_height;
+  centre = top + at;
 end
 
-function [centre, height] = lorentzian_vertex(k, y)
-  % The vertex of the parabola through 1/y at three bins k: a
-  % Lorentzian's top and its height, exactly.
-  centre = [];
+function [at, height] = lorentzian_vertex(y)
+  % The vertex of the parabola through 1/y at three neighbouring bins, from
+  % the middle one: a Lorentzian's top and its height, exactly.
+  at = [];
   height = [];
   if any(y <= 0)
     return;
@@ -200,19 +212,18 @@ function [centre, height] = lorentzian_vertex(k, y)
   if ~(c(1) > 0)
     return;
   end
-  at = -c(2) / (2 * c(1));
-  height = 1 / (c(3) - c(2) ^ 2 / (4 * c(1)));
-  centre = k(2) + at;
-  if ~(abs(at) <= 1 && height > 0)
-    centre = [];
-    height = [];
+  vertex = -c(2) / (2 * c(1));
+  value = c(3) - c(2) ^ 2 / (4 * c(1));
+  if abs(vertex) <= 1 && value > 0
+    at = vertex;
+    height = 1 / value;
   end
 end
 
 function at = half_height_point(k, y, half)
-  % Where y falls through half between the three bins k, found on the
-  % parabola through their 1/y (exact for a Lorentzian), else on the chord
-  % between the two bins that straddle it.
+  % Where y falls through half between the three neighbouring bins k, on
+  % the parabola through their 1/y (exact for a Lorentzian), else on the
+  % chord between the two bins that straddle it.
   straddle = find((y(1:2) - half) .* (y(2:3) - half) <= 0, 1);
   if isempty(straddle)
     straddle = 1;
@@ -220,11 +231,14 @@ function at = half_height_point(k, y, half)
   at = k(straddle) + (half - y(straddle)) / (y(straddle + 1) - y(straddle));
   if all(y > 0)
     c = parabola_through(1 ./ y);
-    c(3) = c(3) - 1 / half;
-    x = roots(c) + k(2);
-    x = x(imag(x) == 0 & x >= k(straddle) & x <= k(straddle + 1));
-    if numel(x) == 1
-      at = x;
+    % c(1)*x^2 + c(2)*x + c(3) = 1/half, x from the middle bin.
+    discriminant = c(2) ^ 2 - 4 * c(1) * (c(3) - 1 / half);
+    if c(1) ~= 0 && discriminant >= 0
+      x = k(2) + (-c(2) + [-1 1] * sqrt(discriminant)) / (2 * c(1));
+      x = x(x >= k(straddle) & x <= k(straddle + 1));
+      if numel(x) == 1
+        at = x;
+      end
     end
   end
 end
@@ -234,11 +248,11 @@ function c = parabola_through(g)
   c = [(g(3) + g(1)) / 2 - g(2), (g(3) - g(1)) / 2, g(2)];
 end
 
-function baseline_at = beside_line(absorption, centre, width, height)
-  % A straight baseline through the medians of the stretches 4 to 8 widths
-  % out on either side, less the line's own Lorentzian tail there; [] when
-  % neither side fits in the spectrum.
-  baseline_at = [];
+function baseline = beside_line(absorption, centre, width, height)
+  % [b0 slope] of a straight baseline through the medians of the stretches
+  % 4 to 8 widths out on either side, less the line's own Lorentzian tail
+  % there; [] when neither side fits in the spectrum.
+  baseline = [];
   points = numel(absorption);
   near = max(4 * width, 3);
   far = max(8 * width, near + 4);
@@ -250,18 +264,23 @@ function baseline_at = beside_line(absorption, centre, width, height)
     k = sides{side};
     if numel(k) >= 4
       tail = height ./ (1 + (2 * (k - centre) / width) .^ 2);
-      where(end + 1) = mean(k);
-      level(end + 1) = median(absorption(k) - tail);
+      where(end + 1) = (k(1) + k(end)) / 2; %#ok<AGROW>
+      level(end + 1) = middle_value(absorption(k) - tail); %#ok<AGROW>
     end
   end
-  if isempty(where)
-    return;
-  elseif numel(where) == 1
-    baseline_at = @(k) level(1) + zeros(size(k));
-  else
+  if numel(where) == 1
+    baseline = [level(1) 0];
+  elseif numel(where) == 2
     slope = (level(2) - level(1)) / (where(2) - where(1));
-    baseline_at = @(k) level(1) + slope * (k - where(1));
+    baseline = [level(1) - slope * where(1), slope];
   end
+end
+
+function value = middle_value(values)
+  % The median, without the checks of median().
+  sorted = sort(values);
+  n = numel(sorted);
+  value = (sorted(floor((n + 1) / 2)) + sorted(ceil((n + 1) / 2))) / 2;
 end
 
 function warn_when_cut_off(found, s, sw_hz)

@@ -221,7 +221,11 @@ function ramp = linear_phase(start_rad, step_rad, points)
   within = exp(1i * (start_rad + step_rad * (0:block - 1)'));
   across = exp(1i * (step_rad * block) * (0:ceil(points / block) - 1));
   ramp = within * across;
-  ramp = ramp(1:points).';
+  if numel(ramp) == points
+    ramp = reshape(ramp, points, 1);
+  else
+    ramp = reshape(ramp(1:points), points, 1);
+  end
 end
 
 function near = upper_half(spectrum, peak)
