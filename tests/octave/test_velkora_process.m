@@ -183,6 +183,27 @@ L = velkora_lines(velkora_process(m, 'ZeroFill', 32768));
 check(numel(L) == 2 && abs(L(2).offset_hz - 3500) < 0.2 && abs(L(2).integral / L(1).integral - 0.002) < 2e-4, ...
       'a weak line in the roll: %s Hz', mat2str([L.offset_hz], 6));
 
+%% A line whose FID is cut off before it decays (T2 of 400 ms in a 328 ms
+%% window) is flagged: its width is the window's. Line broadening that
+%% makes the FID die away within the window clears the warning, and T2*
+%% still comes out within 5 %.
+simulate('RESONANCE_MHZ', '21.305:1:400');
+m = velkora_measure(struct(), 'Quiet', true);
+warning('error', 'velkora:lineTooNarrow');
+for case_ = {{0, true}, {5, false}}
+  [lb_hz, flagged] = case_{1}{:};
+  s = velkora_process(m, 'ZeroFill', 65536, 'LineBroadening', lb_hz);
+  identifier = error_of(@() velkora_lines(s));
+  check(strcmp(identifier, 'velkora:lineTooNarrow') == flagged, '%g Hz broadening: warning "%s"', ...
+        lb_hz, identifier);
+  if ~flagged
+    L = velkora_lines(s);
+    check(numel(L) == 1 && abs(L(1).t2star_ms / 400 - 1) < 0.05, 'T2* %s ms, not 400', ...
+          mat2str([L.t2star_ms], 4));
+  end
+end
+warning('off', 'velkora:lineTooNarrow');
+
 %% The documented convention, on an FID made here: a decaying line plus a
 %% receiver offset, an even and an odd point count, given phases and a
 %% reference; DC correction on and off.
