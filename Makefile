@@ -9,6 +9,9 @@ DEMO_PACKAGES = gnuplot-nox fonts-freefont-otf ghostscript
 FUZZ_PACKAGES = clang libclang-rt-dev
 WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix mingw-w64-tools
 WINE_PACKAGES = wine wine64
+# The tests read the JCAMP-DX files back with jcampconverter, which npm
+# installs from tests/jcamp's lock file.
+JCAMP_PACKAGES = nodejs npm
 OCTAVE_RUN = octave-cli --norc --quiet --no-history --no-window-system
 
 .PHONY: all deps build test test-sanitize test-fuzz demo bench clean octave windows release
@@ -30,6 +33,7 @@ build: deps $(BUILD)/CMakeCache.txt
 # then a bounded fuzz run of each command.
 test: build release
 	@scripts/need-packages $(WINE_PACKAGES)
+	@command -v node >/dev/null && command -v npm >/dev/null || scripts/need-packages $(JCAMP_PACKAGES)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-sanitize test-fuzz
 

@@ -106,3 +106,22 @@ add_test(NAME octave_matlab_files
     COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_matlab_files.m
         ${PROJECT_SOURCE_DIR}/matlab ${PROJECT_SOURCE_DIR}/tools)
 set_tests_properties(octave_matlab_files PROPERTIES TIMEOUT 120 LABELS octave)
+
+# A measurement processed into a spectrum and its lines; both written as
+# JCAMP-DX and read back by jcampconverter, an independent reader that
+# npm installs into the build tree from tests/jcamp's lock file.
+add_test(NAME octave_velkora_process
+    COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_velkora_process.m ${OCTAVE_MODULE_DIR})
+set(JCAMP_READER_DIR ${PROJECT_BINARY_DIR}/jcamp)
+foreach(file package.json package-lock.json read_jcamp.mjs)
+    configure_file(${PROJECT_SOURCE_DIR}/tests/jcamp/${file} ${JCAMP_READER_DIR}/${file} COPYONLY)
+endforeach()
+add_test(NAME jcamp_reader_install
+    COMMAND npm ci --no-audit --no-fund --loglevel=error
+    WORKING_DIRECTORY ${JCAMP_READER_DIR})
+add_test(NAME octave_velkora_jcamp
+    COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_velkora_jcamp.m
+        ${OCTAVE_MODULE_DIR} ${JCAMP_READER_DIR})
+set_tests_properties(jcamp_reader_install PROPERTIES FIXTURES_SETUP jcamp_reader TIMEOUT 300)
+set_tests_properties(octave_velkora_jcamp PROPERTIES FIXTURES_REQUIRED jcamp_reader)
+set_tests_properties(octave_velkora_process octave_velkora_jcamp PROPERTIES TIMEOUT 300 LABELS octave)

@@ -1,7 +1,9 @@
 % A whole measurement on the simulated board, as a user runs it in Octave:
 % one call runs the experiment to its end (ExciteAcquire starts it,
-% BoardState follows it, FetchSamples reads it), the lines of its spectrum
-% are listed, and velkora_plot writes the signal and the spectrum to a PNG.
+% BoardState follows it, FetchSamples reads it), the spectrum is phased on a
+% ppm axis and its lines listed beside the truths the sample was given, the
+% FID and the spectrum are written as JCAMP-DX files and velkora_plot
+% writes the signal and the spectrum to a PNG.
 %
 %   octave-cli examples/measurement.m [output folder]
 %
@@ -38,18 +40,36 @@ p = struct('num_points', 16384, 'SF', 21.3, 'SW', 50, 'pulse_time', 10, 'trans_t
            'repetition_delay', 0.1, 'num_scans', 8, 'amplitude', 1, 'shape', 'hard');
 m = velkora_measure(p);
 
-% The lines: local maxima well above the noise and above a tenth of the
-% highest peak, the spectrum scaled so that a steady signal of amplitude A
-% peaks at A.
-spectrum = abs(m.spectrum) / numel(m.fid);
-level = max(max(spectrum) / 10, 10 * median(spectrum));
-is_maximum = [false; spectrum(2:end - 1) > spectrum(1:end - 2) & ...
-                     spectrum(2:end - 1) >= spectrum(3:end); false];
-for k = find(is_maximum & spectrum >= level)'
-  fprintf('line at %+.3f kHz from SF, magnitude %.4g\n', m.f_hz(k) / 1000, spectrum(k));
+% The spectrum phased and on a ppm axis (the strongest line, 5 kHz above SF,
+% put at 4.70 ppm), zero-filled to four times the points; its lines beside
+% the truths the simulated sample was given (a width of 1/(pi*T2)).
+s = velkora_process(m, 'ZeroFill', 4 * numel(m.fid), 'Reference', [5000 4.70]);
+L = velkora_lines(s);
+fprintf('phase: %.1f deg at SF, %.1f deg across the width\n', s.phase0_deg, s.phase1_deg);
+% The lines set, "MHz[:amplitude[:T2 ms]],...": offset from SF (Hz),
+% amplitude and T2 (ms) a row.
+default_t2_ms = str2double(getenv('VELKORA_SIM_T2_MS'));
+if isnan(default_t2_ms)
+  default_t2_ms = 20;
 end
-if max(spectrum) == 0
-  fprintf('the board returned no signal\n');
+entries = strsplit(getenv('VELKORA_SIM_RESONANCE_MHZ'), ',');
+truths = zeros(numel(entries), 3);
+for k = 1:numel(entries)
+  values = str2double(strsplit(entries{k}, ':'));
+  truths(k, :) = [(values(1) - p.SF) * 1e6, 1, default_t2_ms];
+  truths(k, 2:numel(values)) = values(2:end);
+end
+fprintf('%10s %8s %12s %12s %8s %8s | set: %10s %8s %12s %8s\n', 'offset Hz', 'ppm', ...
+        'FWHM Hz', 'T2* ms', 'SNR', 'area', 'offset Hz', 'FWHM Hz', 'T2 ms', 'area');
+for k = 1:numel(L)
+  [~, t] = min(abs(truths(:, 1) - L(k).offset_hz));
+  fprintf('%10.2f %8.4f %12.3f %12.2f %8.0f %8.3f | %15.2f %8.3f %12.2f %8.3f\n', ...
+          L(k).offset_hz, L(k).ppm, L(k).fwhm_hz, L(k).t2star_ms, L(k).snr, ...
+          L(k).integral / L(1).integral, truths(t, 1), 1000 / (pi * truths(t, 3)), ...
+          truths(t, 3), truths(t, 2) / truths(1, 2));
+end
+if isempty(L)
+  fprintf('no line stands 10 times the noise above the baseline\n');
 end
 
 % Drawn off-screen: gnuplot needs no display.
@@ -60,6 +80,11 @@ end
 if ~exist(output_folder, 'dir')
   mkdir(output_folder);
 end
+velkora_write_jcamp(m, fullfile(output_folder, 'measurement_fid.jdx'), 'Title', 'demo FID');
+velkora_write_jcamp(s, fullfile(output_folder, 'measurement_spectrum.jdx'), 'Title', 'demo spectrum');
+fprintf('JCAMP-DX files written to %s: measurement_fid.jdx, measurement_spectrum.jdx\n', ...
+        output_folder);
 png = fullfile(output_folder, 'measurement.png');
 velkora_plot(m, png);
 fprintf('plot written to %s\n', png);
+

@@ -18,3 +18,6 @@
 %   velkora_noise          - the receiver's noise, from a run at amplitude 0
 %   velkora_plot           - draw a measurement, a processed spectrum or several overlaid, or write a PNG
 %   velkora_live           - repeat a measurement and redraw it after each run: the setup mode
+%   velkora_process        - a measurement as a phased absorption spectrum on a ppm axis
+%   velkora_lines          - a spectrum's lines: offset, ppm, height, width, T2*, area, SNR
+%   velkora_write_jcamp    - write a measurement or a spectrum as a JCAMP-DX file

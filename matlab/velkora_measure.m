@@ -42,6 +42,10 @@ function m = velkora_measure(p, varargin)
 %     spectrum     fftshift(fft(fid))
 %     saturated    true when an acquired sample sits at the int32 limits;
 %                  the warning velkora:saturated then says so
+%     started      when ExciteAcquire was called, local time, ISO 8601
+%                  'yyyy-mm-ddTHH:MM:SS'
+%     driver       the driver library's version text, as ExciteAcquire
+%                  printed it ('' when it printed none)
 %
 %   Errors: velkora:badParameter (an unknown field, a value that is not a
 %   finite real number, a bad option), velkora:rejected (ExciteAcquire
@@ -67,7 +71,12 @@ function m = velkora_measure(p, varargin)
     pause(options.Wait / speedup);
   end
 
+  started = datestr(now, 'yyyy-mm-ddTHH:MM:SS');
   report = start_experiment(params);
+  driver = regexp(report, 'library version ([^\r\n]*)', 'tokens', 'once');
+  if isempty(driver)
+    driver = {''};
+  end
   if ~options.Quiet
     fprintf('%s', report);
   end
@@ -111,6 +120,8 @@ function m = velkora_measure(p, varargin)
   m.f_hz = ((0:n - 1)' - floor(n / 2)) * (sw_hz / n);
   m.spectrum = fftshift(fft(fid));
   m.saturated = saturated;
+  m.started = started;
+  m.driver = driver{1};
 end
 
 function options = read_options(args)

@@ -1,0 +1,171 @@
+% velkora_write_jcamp: every file written is read back with jcampconverter,
+% the JavaScript JCAMP-DX reader of open NMR viewers (tests/jcamp), and
+% compared with what was written: FID counts exactly, the time axis to
+% 1e-9 s, a spectrum's values to 1e-6 of its largest, its ppm axis to 1e-4
+% ppm, the observe frequency exactly, and the header. Then the refusals and
+% a file that cannot be written.
+%
+%   octave-cli test_velkora_jcamp.m <module folder> <jcamp reader folder>
+1;
+
+function fail(varargin)
+  global FAILURES
+  FAILURES{end + 1} = sprintf(varargin{:});
+end
+
+function check(condition, varargin)
+  if ~condition
+    fail(varargin{:});
+  end
+end
+
+function identifier = error_of(action)
+  identifier = '';
+  try
+    action();
+  catch err
+    identifier = err.identifier;
+  end
+end
+
+% What jcampconverter reads from each file: one struct a file.
+function read = read_back(reader_folder, files)
+  command = sprintf('node %s', fullfile(reader_folder, 'read_jcamp.mjs'));
+  for k = 1:numel(files)
+    command = [command ' ' files{k}];
+  end
+  [status, output] = system(command);
+  read = {};
+  if status ~= 0
+    fail('the reader failed: %s', output);
+    return;
+  end
+  lines = strsplit(strtrim(output), "\n");
+  read = cellfun(@jsondecode, lines, 'UniformOutput', false);
+end
+
+global FAILURES
+FAILURES = {};
+arguments = argv();
+addpath(arguments{1});
+reader_folder = arguments{2};
+folder = tempname();
+mkdir(folder);
+setenv('VELKORA_SIM_SPEEDUP', '1e6');
+setenv('VELKORA_SIM_SEED', '99');
+setenv('VELKORA_SIM_RESONANCE_MHZ', '21.3051:1:20,21.2988:0.4:8');
+setenv('VELKORA_SIM_VERSION', 'velkora64 4.0.1 build 77');
+
+% A measurement at an SF of many digits and an odd width, and spectra of
+% it: zero-filled to an odd count with a reference; a tiny and a huge
+% scale; one whose values are all 0.
+m = velkora_measure(struct('num_points', 1000, 'SF', 21.30012345678901, 'SW', 33, ...
+                           'num_scans', 4, 'tx_phase', 30), 'Quiet', true);
+s = velkora_process(m, 'ZeroFill', 4001, 'LineBroadening', 1.5, 'Reference', [5100 4.75]);
+tiny = s;
+tiny.spectrum = s.spectrum * 1e-13;
+huge = s;
+huge.spectrum = s.spectrum * 1e22;
+flat = s;
+flat.spectrum = zeros(size(s.spectrum));
+written = {m, 'fid.jdx', {'Owner', 'A. User', 'Title', 'first FID'};
+           s, 'spectrum.jdx', {'Nucleus', '^13C'};
+           tiny, 'tiny.jdx', {};
+           huge, 'huge.jdx', {};
+           flat, 'flat.jdx', {}};
+files = {};
+for k = 1:rows(written)
+  files{k} = fullfile(folder, written{k, 2});
+  velkora_write_jcamp(written{k, 1}, files{k}, written{k, 3}{:});
+end
+read = read_back(reader_folder, files);
+
+if numel(read) == rows(written)
+  % The FID: counts exactly, time to 1e-9 s.
+  fid = read{1};
+  check(strcmp(fid.dataType, 'NMR FID') && strcmp(fid.dataClass, 'NTUPLES'), 'FID type %s %s', ...
+        fid.dataType, fid.dataClass);
+  check(numel(fid.pages) == 2, 'FID: %d pages', numel(fid.pages));
+  if numel(fid.pages) == 2
+    check(isequal(fid.pages(1).y(:), real(m.fid)) && isequal(fid.pages(2).y(:), imag(m.fid)), ...
+          'FID counts differ from those written');
+    check(max(abs(fid.pages(1).x(:) - m.t)) < 1e-9 && isequal(fid.pages(1).x, fid.pages(2).x), ...
+          'FID time axis off by %g s', max(abs(fid.pages(1).x(:) - m.t)));
+    check(~isempty(strfind(fid.pages(1).xUnits, 'SECONDS')), 'FID x units %s', fid.pages(1).xUnits);
+  end
+  check(fid.info.x_OBSERVEFREQUENCY == 21.30012345678901, 'FID observe frequency %.17g', ...
+        fid.info.x_OBSERVEFREQUENCY);
+  expected_date = [m.started(1:4) '/' m.started(6:7) '/' m.started(9:10) ' ' m.started(12:end)];
+  check(strcmp(fid.info.LONGDATE, expected_date), 'LONGDATE %s for %s', fid.info.LONGDATE, ...
+        m.started);
+  check(~isempty(strfind(fid.info.ORIGIN, 'velkora64 4.0.1 build 77')), 'ORIGIN %s', ...
+        fid.info.ORIGIN);
+  check(strcmp(fid.info.OWNER, 'A. User') && strcmp(fid.info.TITLE, 'first FID') && ...
+        strcmp(fid.info.x_OBSERVENUCLEUS, '^1H'), 'FID owner, title, nucleus');
+  check(fid.meta.NUM_POINTS == 1000 && fid.meta.SF == 21.30012345678901 && fid.meta.SW == 33 && ...
+        fid.meta.NUM_SCANS == 4 && fid.meta.TX_PHASE == 30 && strcmp(fid.meta.SHAPE, 'hard'), ...
+        'FID acquisition labels');
+
+  % The spectra: values to 1e-6 of the largest, ppm to 1e-4.
+  for k = 2:rows(written)
+    x = written{k, 1};
+    got = read{k};
+    label = written{k, 2};
+    check(strcmp(got.dataType, 'NMR SPECTRUM'), '%s: type %s', label, got.dataType);
+    if numel(got.pages) ~= 2
+      fail('%s: %d pages', label, numel(got.pages));
+      continue;
+    end
+    largest = max(abs([real(x.spectrum); imag(x.spectrum)]));
+    tolerance = 1e-6 * max(largest, realmin);
+    check(max(abs(got.pages(1).y(:) - real(x.spectrum))) <= tolerance && ...
+          max(abs(got.pages(2).y(:) - imag(x.spectrum))) <= tolerance, ...
+          '%s: values off by %g of the largest', label, ...
+          max(abs(got.pages(1).y(:) - real(x.spectrum))) / largest);
+    check(max(abs(got.pages(1).x(:) - x.ppm)) < 1e-4 && ~isempty(strfind(got.pages(1).xUnits, 'PPM')), ...
+          '%s: ppm axis off by %g (%s)', label, max(abs(got.pages(1).x(:) - x.ppm)), ...
+          got.pages(1).xUnits);
+    check(got.info.x_OBSERVEFREQUENCY == 21.30012345678901, '%s: observe frequency %.17g', ...
+          label, got.info.x_OBSERVEFREQUENCY);
+    check(abs(got.meta.PHASE0_DEG - x.phase0_deg) < 1e-12 && got.meta.LB_HZ == 1.5, ...
+          '%s: processing labels', label);
+  end
+  check(strcmp(read{2}.info.x_OBSERVENUCLEUS, '^13C') && strcmp(read{2}.info.TITLE, ...
+        'velkora spectrum'), 'spectrum nucleus and default title');
+end
+
+% No number in exponent form anywhere: jcampconverter would read the E of
+% 1E-5 as a compressed digit.
+for k = 1:numel(files)
+  text = fileread(files{k});
+  check(isempty(regexp(text, '\d[eE][-+]?\d', 'once')), '%s holds an exponent', files{k});
+  lines = strsplit(text, "\n");
+  ours = lines(cellfun(@isempty, regexp(lines, '^##(TITLE|OWNER|ORIGIN)=')));
+  check(all(cellfun(@numel, ours) <= 80), '%s has a line over 80 characters', files{k});
+end
+
+% Refusals, and files that cannot be written leave nothing behind.
+bad = {{42, fullfile(folder, 'a.jdx')}, {m, ''}, {m, fullfile(folder, 'b.jdx'), 'Title', "two\nlines"}, ...
+       {m, fullfile(folder, 'c.jdx'), 'Owner', 7}, {m, fullfile(folder, 'd.jdx'), 'Format', 'x'}};
+for k = 1:numel(bad)
+  identifier = error_of(@() velkora_write_jcamp(bad{k}{:}));
+  check(strcmp(identifier, 'velkora:badParameter'), 'refusal %d: "%s"', k, identifier);
+end
+before = dir(folder);
+for target = {fullfile(folder, 'missing', 'fid.jdx'), folder}
+  identifier = error_of(@() velkora_write_jcamp(m, target{1}));
+  check(strcmp(identifier, 'velkora:cannotWrite'), 'writing to %s: "%s"', target{1}, identifier);
+end
+after = dir(folder);
+check(isequal(sort({before.name}), sort({after.name})), 'a failed write left %s', ...
+      strjoin(setdiff({after.name}, {before.name}), ' '));
+
+confirm_recursive_rmdir(false);
+rmdir(folder, 's');
+if isempty(FAILURES)
+  printf('all velkora_write_jcamp checks passed\n');
+else
+  printf('%s\n', FAILURES{:});
+  printf('%d velkora_write_jcamp checks failed\n', numel(FAILURES));
+  exit(1);
+end

@@ -1,0 +1,262 @@
+% velkora_process and velkora_lines on the simulated board and on FIDs made
+% here: the automatic phase across the band, the lines of a three-line
+% sample against the truths it was given, the baseline roll beside a
+% strong line, the documented phase convention and axes, the refusals;
+% and the start time and driver text velkora_measure records. Expected
+% values come from the sample's settings, from separate noise-free and
+% signal-free runs processed here, or by hand.
+%
+%   octave-cli test_velkora_process.m <module folder>
+1;
+
+function fail(varargin)
+  global FAILURES
+  FAILURES{end + 1} = sprintf(varargin{:});
+end
+
+function check(condition, varargin)
+  if ~condition
+    fail(varargin{:});
+  end
+end
+
+% A fresh simulated sample: the board's defaults unless set here.
+function simulate(varargin)
+  for name = {'RESONANCE_MHZ', 'T1_MS', 'T2_MS', 'B1_90_US', 'SIGNAL', 'NOISE', 'VERSION'}
+    unsetenv(['VELKORA_SIM_' name{1}]);
+  end
+  setenv('VELKORA_SIM_SPEEDUP', '1e6');
+  setenv('VELKORA_SIM_SEED', '2024');
+  for k = 1:2:numel(varargin)
+    setenv(['VELKORA_SIM_' varargin{k}], varargin{k + 1});
+  end
+end
+
+function identifier = error_of(action)
+  identifier = '';
+  try
+    action();
+  catch err
+    identifier = err.identifier;
+  end
+end
+
+% A line's phase error in degrees: over +-20 widths around its true
+% offset, the spectrum is fitted with a complex Lorentzian of the true
+% offset and width (absorption real, dispersion imaginary) times a complex
+% amplitude, on a straight complex baseline; the amplitude's angle.
+function degrees = phase_error(s, offset_hz, fwhm_hz)
+  window = abs(s.f_hz - offset_hz) <= 20 * fwhm_hz;
+  f = s.f_hz(window);
+  lorentzian = 1 ./ (1 + 2i * (f - offset_hz) / fwhm_hz);
+  fitted = [lorentzian, ones(size(f)), f - offset_hz] \ s.spectrum(window);
+  degrees = 180 / pi * angle(fitted(1));
+end
+
+% The FID as the test processes it for the expected height and noise:
+% the line broadening, zero-filled, transformed; no phase needed.
+function spectrum = plain_spectrum(m, lb_hz, points)
+  t = (0:numel(m.fid) - 1)' / (1000 * m.sw_khz);
+  spectrum = fftshift(fft(m.fid .* exp(-pi * lb_hz * t), points));
+end
+
+global FAILURES
+FAILURES = {};
+arguments = argv();
+addpath(arguments{1});
+warning('off', 'velkora:lineTooNarrow');
+
+%% velkora_measure records the start of the run and the driver's version text.
+simulate('VERSION', 'lab board 2.1 (rev b)');
+before = now();
+m = velkora_measure(struct('num_points', 256, 'num_scans', 1), 'Quiet', true);
+after = now();
+check(strcmp(m.driver, 'lab board 2.1 (rev b)'), 'driver "%s"', m.driver);
+check(~isempty(regexp(m.started, '^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$', 'once')), ...
+      'started "%s"', m.started);
+started = datenum(m.started, 'yyyy-mm-ddTHH:MM:SS');
+check(started >= floor(before * 86400) / 86400 && started <= after, ...
+      'started %s is not between the call''s start and end', m.started);
+
+%% The automatic phase across the band: five lines from -18 to +18 kHz, the
+%% strongest at -9 kHz, come out absorptive for a short and a long
+%% transient time and a transmit phase; the receiver's passband is flat
+%% to 0.4 of the width, and the hard 90 degree pulse's own delay is 2/pi
+%% of it.
+band = '21.282:0.9:30,21.291:1:30,21.3003:0.8:30,21.309:0.7:30,21.318:0.6:30';
+band_hz = [-18000 -9000 300 9000 18000];
+for setting = {{20, 0}, {150, 73}, {400, -120}}
+  [trans_us, tx_deg] = setting{1}{:};
+  simulate('RESONANCE_MHZ', band);
+  m = velkora_measure(struct('trans_time', trans_us, 'tx_phase', tx_deg), 'Quiet', true);
+  s = velkora_process(m);
+  check(abs(s.phase1_deg - 360 * (trans_us + 20 / pi) * 1e-6 * 50000) < 1e-9, ...
+        'transient %g us: phase1 %.6f deg', trans_us, s.phase1_deg);
+  for k = 1:numel(band_hz)
+    degrees = phase_error(s, band_hz(k), 1000 / (pi * 30));
+    check(abs(degrees) < 2, 'transient %g us, phase %g: the line at %g Hz is %.2f deg off', ...
+          trans_us, tx_deg, band_hz(k), degrees);
+  end
+end
+
+%% A 90 degree sinc pulse turns a line's phase nearly in proportion to its
+%% offset: lines within its band come out absorptive to a few degrees
+%% (1 ms at amplitude 0.056 excites about +-2.5 kHz).
+simulate('RESONANCE_MHZ', '21.2985:0.7:30,21.3:1:30,21.3021:0.8:30');
+m = velkora_measure(struct('shape', 'sinc', 'pulse_time', 1000, 'amplitude', 0.056, ...
+                           'trans_time', 50), 'Quiet', true);
+s = velkora_process(m);
+for offset_hz = [-1500 0 2100]
+  degrees = phase_error(s, offset_hz, 1000 / (pi * 30));
+  check(abs(degrees) < 6, 'sinc pulse: the line at %g Hz is %.2f deg off', offset_hz, degrees);
+end
+
+%% Three lines, a 150 us transient time and a 73 degree transmit phase:
+%% every line absorptive and positive, at its offset within 0.1 bin, its
+%% width and T2* within 5 %, its area in the ratio of the amplitudes
+%% within 5 % and its SNR within 30 % of the noise-free height over the
+%% signal-free noise.
+sample = '21.305:1:60,21.3042:0.6:40,21.3056:0.35:90';
+truth_hz = [5000 4200 5600];
+truth_t2_ms = [60 40 90];
+truth_amplitude = [1 0.6 0.35];
+p = struct('trans_time', 150, 'tx_phase', 73);
+simulate('RESONANCE_MHZ', sample);
+m = velkora_measure(p, 'Quiet', true);
+simulate('RESONANCE_MHZ', sample, 'NOISE', '0');
+noise_free = velkora_measure(p, 'Quiet', true);
+simulate('RESONANCE_MHZ', sample, 'SIGNAL', '0');
+signal_free = velkora_measure(p, 'Quiet', true);
+n = numel(m.fid);
+for processing = {{n, 0}, {4 * n, 0}, {4 * n, 2}}
+  [points, lb_hz] = processing{1}{:};
+  s = velkora_process(m, 'ZeroFill', points, 'LineBroadening', lb_hz);
+  L = velkora_lines(s, 'MinSNR', 10);
+  label = sprintf('zero-filled to %d, %g Hz broadening', points, lb_hz);
+  check(numel(L) == 3, '%s: %d lines', label, numel(L));
+  if numel(L) ~= 3
+    continue;
+  end
+  check(isequal(fieldnames(L)', {'offset_hz', 'ppm', 'height', 'fwhm_hz', 't2star_ms', ...
+        'integral', 'snr'}) && isequal(size(L), [3 1]), '%s: fields or shape', label);
+  check(issorted(-[L.height]), '%s: not strongest first', label);
+  bin_hz = 50000 / points;
+  heights = abs(plain_spectrum(noise_free, lb_hz, points));
+  noise = std(real(plain_spectrum(signal_free, lb_hz, points)));
+  for k = 1:3
+    [~, j] = min(abs([L.offset_hz] - truth_hz(k)));
+    line = L(j);
+    fwhm_hz = 1000 / (pi * truth_t2_ms(k)) + lb_hz;
+    check(abs(line.offset_hz - truth_hz(k)) < 0.1 * bin_hz, '%s: line at %.4f Hz, not %g', ...
+          label, line.offset_hz, truth_hz(k));
+    check(abs(line.ppm - line.offset_hz / 21.3) < 1e-9, '%s: ppm %.6f', label, line.ppm);
+    check(abs(line.fwhm_hz / fwhm_hz - 1) < 0.05, '%s: %g Hz wide, not %.4f', label, ...
+          line.fwhm_hz, fwhm_hz);
+    check(abs(line.t2star_ms / truth_t2_ms(k) - 1) < 0.05, '%s: T2* %g ms, not %g', label, ...
+          line.t2star_ms, truth_t2_ms(k));
+    check(abs(line.integral / L(1).integral / truth_amplitude(k) - 1) < 0.05, ...
+          '%s: area ratio %.4f, not %g', label, line.integral / L(1).integral, ...
+          truth_amplitude(k));
+    degrees = phase_error(s, truth_hz(k), fwhm_hz);
+    check(line.height > 0 && abs(degrees) < 2, '%s: the line at %g Hz is %.2f deg off', ...
+          label, truth_hz(k), degrees);
+    expected_snr = max(heights(abs(s.f_hz - truth_hz(k)) < 3 * fwhm_hz)) / (2 * noise);
+    check(abs(line.snr / expected_snr - 1) < 0.3, '%s: SNR %.1f, expected %.1f', label, ...
+          line.snr, expected_snr);
+  end
+end
+
+%% The baseline roll a long transient time leaves beside a strong line is
+%% no line, however high above zero it stands; a weak line in it still is.
+simulate('RESONANCE_MHZ', '21.305:1:60', 'NOISE', '40');
+m = velkora_measure(struct('trans_time', 300), 'Quiet', true);
+s = velkora_process(m, 'ZeroFill', 32768);
+away = abs(s.f_hz - 5000) > 1000;
+check(max(abs(real(s.spectrum(away)))) > 25 * s.noise_rms, ...
+      'no roll to test against: %.1f times the noise', max(abs(real(s.spectrum(away)))) / s.noise_rms);
+L = velkora_lines(s);
+check(numel(L) == 1 && abs(L(1).offset_hz - 5000) < 0.1, 'strong line alone: %s Hz', ...
+      mat2str([L.offset_hz], 6));
+simulate('RESONANCE_MHZ', '21.305:1:60,21.3035:0.002:60', 'NOISE', '40');
+m = velkora_measure(struct('trans_time', 300), 'Quiet', true);
+L = velkora_lines(velkora_process(m, 'ZeroFill', 32768));
+check(numel(L) == 2 && abs(L(2).offset_hz - 3500) < 0.2 && abs(L(2).integral / L(1).integral - 0.002) < 2e-4, ...
+      'a weak line in the roll: %s Hz', mat2str([L.offset_hz], 6));
+
+%% A line whose FID is cut off before it decays (T2 of 400 ms in a 328 ms
+%% window) is flagged: its width is the window's. Line broadening that
+%% makes the FID die away within the window clears the warning, and T2*
+%% still comes out within 5 %.
+simulate('RESONANCE_MHZ', '21.305:1:400');
+m = velkora_measure(struct(), 'Quiet', true);
+warning('error', 'velkora:lineTooNarrow');
+for case_ = {{0, true}, {5, false}}
+  [lb_hz, flagged] = case_{1}{:};
+  s = velkora_process(m, 'ZeroFill', 65536, 'LineBroadening', lb_hz);
+  identifier = error_of(@() velkora_lines(s));
+  check(strcmp(identifier, 'velkora:lineTooNarrow') == flagged, '%g Hz broadening: warning "%s"', ...
+        lb_hz, identifier);
+  if ~flagged
+    L = velkora_lines(s);
+    check(numel(L) == 1 && abs(L(1).t2star_ms / 400 - 1) < 0.05, 'T2* %s ms, not 400', ...
+          mat2str([L.t2star_ms], 4));
+  end
+end
+warning('off', 'velkora:lineTooNarrow');
+
+%% The documented convention, on an FID made here: a decaying line plus a
+%% receiver offset, an even and an odd point count, given phases and a
+%% reference; DC correction on and off.
+n = 64;
+sw_hz = 8000;
+t = (0:n - 1)' / sw_hz;
+fid = 1000 * exp(2i * pi * 1250 * t - t / 2e-3) + (30 - 20i);
+made = struct('params', struct('SF', 100, 'pulse_time', 5, 'trans_time', 10, 'shape', 'hard'), ...
+              'sw_khz', 8, 't', t, 'fid', fid, 'f_hz', ((0:n - 1)' - n / 2) * sw_hz / n, ...
+              'spectrum', fftshift(fft(fid)));
+tail_mean = mean(fid(49:64));
+for points = [64 100 101]
+  s = velkora_process(made, 'ZeroFill', points, 'Phase', [30 -720], 'Reference', [1250 7.5]);
+  f = ((0:points - 1)' - floor(points / 2)) * sw_hz / points;
+  expected = fftshift(fft(fid - tail_mean, points)) .* exp(-1i * pi / 180 * (30 - 720 * f / sw_hz));
+  check(max(abs(s.f_hz - f)) < 1e-9 && max(abs(s.ppm - (7.5 + (f - 1250) / 100))) < 1e-12, ...
+        '%d points: axes', points);
+  check(max(abs(s.spectrum - expected)) < 1e-9 * max(abs(expected)), '%d points: spectrum', points);
+  check(s.phase0_deg == 30 && s.phase1_deg == -720 && s.lb_hz == 0 && s.sf_mhz == 100, ...
+        '%d points: phases, broadening, SF', points);
+end
+s = velkora_process(made, 'DCCorrection', false, 'Phase', [0 0], 'LineBroadening', 100);
+expected = fftshift(fft(fid .* exp(-pi * 100 * t)));
+check(max(abs(s.spectrum - expected)) < 1e-9 * max(abs(expected)), 'without DC correction');
+made.started = '2024-05-06T07:08:09';
+made.driver = 'velkora64 3.2';
+s = velkora_process(made);
+check(isequal(fieldnames(s)', {'f_hz', 'ppm', 'spectrum', 'phase0_deg', 'phase1_deg', 'lb_hz', ...
+      'sf_mhz', 'noise_rms', 'params', 'started', 'driver'}), 'fields: %s', ...
+      strjoin(fieldnames(s)', ' '));
+check(strcmp(s.started, made.started) && strcmp(s.driver, made.driver) && ...
+      isequal(s.params, made.params), 'started, driver, params');
+
+%% Refusals: what is not a measurement, an option out of range.
+bad = {{42}, {struct('fid', [1; 2])}, {made, 'ZeroFill', 63}, {made, 'ZeroFill', 64.5}, ...
+       {made, 'Phase', 'manual'}, {made, 'Phase', [1 2 3]}, {made, 'Phase', [0 NaN]}, ...
+       {made, 'Reference', 5}, {made, 'LineBroadening', -1}, {made, 'DCCorrection', 2}, ...
+       {made, 'ZeroFil', 128}, {made, 'ZeroFill'}};
+for k = 1:numel(bad)
+  identifier = error_of(@() velkora_process(bad{k}{:}));
+  check(strcmp(identifier, 'velkora:badParameter'), 'velkora_process refusal %d: "%s"', k, identifier);
+end
+s = velkora_process(made);
+bad = {{made}, {rmfield(s, 'noise_rms')}, {s, 'MinSNR', 0}, {s, 'MinSNR', 'ten'}, {s, 'MinSnr'}};
+for k = 1:numel(bad)
+  identifier = error_of(@() velkora_lines(bad{k}{:}));
+  check(strcmp(identifier, 'velkora:badParameter'), 'velkora_lines refusal %d: "%s"', k, identifier);
+end
+
+if isempty(FAILURES)
+  printf('all velkora_process checks passed\n');
+else
+  printf('%s\n', FAILURES{:});
+  printf('%d velkora_process checks failed\n', numel(FAILURES));
+  exit(1);
+end
