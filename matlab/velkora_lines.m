@@ -51,7 +51,7 @@ function L = velkora_lines(s, varargin)
 %   See also velkora_process, velkora_measure.
 
   caller = 'velkora_lines';
-  s = checked_spectrum(s, caller);
+  s = checked_spectrum(s, caller, 8);
   options = read_options(varargin, struct('MinSNR', 10), caller);
   min_snr = checked_number(options.MinSNR, 'MinSNR', caller, 0, true);
 

@@ -132,7 +132,7 @@ end
 function item = checked_item(item, which)
   caller = ['velkora_plot' which];
   if isstruct(item) && isscalar(item) && isfield(item, 'ppm')
-    item = checked_processed_spectrum(item, caller);
+    item = checked_spectrum(item, caller);
     return;
   end
   item = checked_measurement(item, caller);

@@ -51,7 +51,7 @@ function velkora_write_jcamp(x, file, varargin)
     x = checked_measurement(x, caller);
     default_title = 'velkora FID';
   else
-    x = checked_spectrum(x, caller);
+    x = checked_spectrum(x, caller, 8);
     default_title = 'velkora spectrum';
   end
   if ~(ischar(file) && size(file, 1) == 1 && ~isempty(file))

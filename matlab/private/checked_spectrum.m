@@ -1,30 +1,59 @@
-function s = checked_spectrum(s, caller)
+function s = checked_spectrum(s, caller, min_points)
 %CHECKED_SPECTRUM A spectrum of velkora_process, its fields checked.
 %   s = checked_spectrum(s, caller)
+%   s = checked_spectrum(s, caller, min_points)
 %
 %   Refuses with velkora:badParameter anything but a scalar struct with
 %   the fields velkora_process gives, of the right class and size: f_hz
-%   (real, ascending, at least 8 values), ppm and spectrum (numeric, as
-%   many values), phase0_deg, phase1_deg, lb_hz, sf_mhz and noise_rms
-%   (real numbers; sf_mhz above 0) and params (a scalar struct). Other
-%   fields, started and driver among them, are not looked at.
+%   and ppm (real, finite columns of one length, at least min_points,
+%   default 1; f_hz ascending), spectrum (a finite numeric column of that
+%   length), sf_mhz (a finite number above 0), noise_rms (0 or more, or
+%   NaN when unknown), phase0_deg, phase1_deg and lb_hz (finite real
+%   numbers) and params (a scalar struct). started and driver, when
+%   present, must be one row of text.
 
+  if nargin < 3
+    min_points = 1;
+  end
   needed = {'f_hz', 'ppm', 'spectrum', 'phase0_deg', 'phase1_deg', 'lb_hz', 'sf_mhz', ...
             'noise_rms', 'params'};
-  ok = isstruct(s) && isscalar(s) && all(isfield(s, needed));
-  if ok
-    n = numel(s.f_hz);
-    numbers = {s.phase0_deg, s.phase1_deg, s.lb_hz, s.sf_mhz, s.noise_rms};
-    ok = n >= 8 && isnumeric(s.f_hz) && isreal(s.f_hz) && isnumeric(s.ppm) && ...
-         isreal(s.ppm) && numel(s.ppm) == n && isnumeric(s.spectrum) && ...
-         numel(s.spectrum) == n && isstruct(s.params) && isscalar(s.params) && ...
-         all(cellfun(@(v) isnumeric(v) && isscalar(v) && isreal(v) && isfinite(v), numbers));
+  if ~(isstruct(s) && isscalar(s) && all(isfield(s, needed)))
+    error('velkora:badParameter', ['%s: the first input must be a spectrum of ' ...
+          'velkora_process, with the fields %s'], caller, strjoin(needed, ', '));
   end
-  if ok
-    ok = s.f_hz(end) > s.f_hz(1) && s.sf_mhz > 0;
+  n = numel(s.ppm);
+  vectors = {s.f_hz, s.ppm, s.spectrum};
+  if ~(n >= min_points && n >= 1 && ...
+       all(cellfun(@(c) isnumeric(c) && iscolumn(c) && numel(c) == n && all(isfinite(c)), ...
+                   vectors)) && isreal(s.f_hz) && isreal(s.ppm) && all(diff(s.f_hz) > 0))
+    error('velkora:badParameter', ['%s: the spectrum''s f_hz (ascending), ppm and spectrum ' ...
+          'must be finite columns of one length, at least %d'], caller, max(1, min_points));
   end
-  if ~ok
-    error('velkora:badParameter', '%s: the first input must be a spectrum of velkora_process', ...
+  if ~(is_real_number(s.sf_mhz) && isfinite(s.sf_mhz) && s.sf_mhz > 0)
+    error('velkora:badParameter', '%s: the spectrum''s sf_mhz must be above 0', caller);
+  end
+  if ~(is_real_number(s.noise_rms) && (isnan(s.noise_rms) || (s.noise_rms >= 0 && ...
+                                                              isfinite(s.noise_rms))))
+    error('velkora:badParameter', '%s: the spectrum''s noise_rms must be 0 or more, or NaN', ...
           caller);
   end
+  for name = {'phase0_deg', 'phase1_deg', 'lb_hz'}
+    if ~(is_real_number(s.(name{1})) && isfinite(s.(name{1})))
+      error('velkora:badParameter', '%s: the spectrum''s %s must be a finite number', ...
+            caller, name{1});
+    end
+  end
+  if ~(isstruct(s.params) && isscalar(s.params))
+    error('velkora:badParameter', '%s: the spectrum''s params must be a struct', caller);
+  end
+  for name = {'started', 'driver'}
+    if isfield(s, name{1}) && ~is_text_row(s.(name{1}))
+      error('velkora:badParameter', '%s: the spectrum''s %s must be one row of text', caller, ...
+            name{1});
+    end
+  end
+end
+
+function ok = is_real_number(value)
+  ok = isnumeric(value) && isscalar(value) && isreal(value);
 end

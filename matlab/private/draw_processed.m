@@ -2,7 +2,7 @@ function draw_processed(figure_handle, s)
 %DRAW_PROCESSED Draw one processed spectrum as NMR spectra are drawn, into a cleared figure.
 %   draw_processed(figure_handle, s)
 %
-%   s is a processed spectrum (checked_processed_spectrum). Its absorption
+%   s is a processed spectrum (checked_spectrum). Its absorption
 %   spectrum, the real part, against ppm decreasing to the right, with the
 %   offsets from SF in Hz on a second axis above. Panels, found by tag:
 %     'spectrum'        around every line of SNR 10 or more (the absorption

@@ -20,15 +20,13 @@ function rms = spectrum_noise_rms(spectrum)
     rms = NaN;
     return;
   end
-  % Centred and scaled abscissa, so that the fit is well conditioned.
+  % Centred and scaled abscissa, so that the fit is well conditioned; one
+  % solve fits every stretch at once (a column each).
   x = ((1:length_each)' - (length_each + 1) / 2) / length_each;
   basis = [ones(length_each, 1), x, x .^ 2];
-  residual_rms = zeros(stretches, 1);
-  for k = 1:stretches
-    y = values((k - 1) * length_each + (1:length_each));
-    residual = y - basis * (basis \ y);
-    % The three fitted coefficients take three degrees of freedom.
-    residual_rms(k) = sqrt(sum(residual .^ 2) / (length_each - 3));
-  end
+  stretch_values = reshape(values(1:stretches * length_each), length_each, stretches);
+  residual = stretch_values - basis * (basis \ stretch_values);
+  % The three fitted coefficients take three degrees of freedom.
+  residual_rms = sqrt(sum(residual .^ 2, 1) / (length_each - 3));
   rms = median(residual_rms);
 end
