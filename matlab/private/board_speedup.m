@@ -13,15 +13,16 @@ function speedup = board_speedup()
   speedup = 1;
   text = regexprep(getenv('VELKORA_SIM_SPEEDUP'), '^[ \t\r\n]+|[ \t\r\n]+$', '');
   decimal = '^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$';
-  hexadecimal = '^([+-]?)0[xX]([0-9a-fA-F]*)\.?([0-9a-fA-F]*)(?:[pP]([+-]?\d+))?$';
+  hexadecimal = ['^(?<sign>[+-]?)0[xX](?<whole>[0-9a-fA-F]*)\.?(?<fraction>[0-9a-fA-F]*)' ...
+                 '([pP](?<exponent>[+-]?\d+))?$'];
   if ~isempty(regexp(text, decimal, 'once'))
     value = str2double(text);
   else
-    parts = regexp(text, hexadecimal, 'tokens', 'once');
-    if isempty(parts) || isempty([parts{2} parts{3}])
+    hex = regexp(text, hexadecimal, 'names', 'once');
+    if isempty(hex) || isempty([hex.whole hex.fraction])
       return;
     end
-    value = hex_value(parts{:});
+    value = hex_value(hex.sign, hex.whole, hex.fraction, hex.exponent);
   end
   if isfinite(value) && value > 0
     speedup = value;
