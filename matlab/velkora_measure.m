@@ -24,8 +24,9 @@ function m = velkora_measure(p, varargin)
 %     'Timeout'  seconds to wait for the scans of each run (default: twice
 %                the run's expected length plus 10 s); then the board is
 %                stopped and the error velkora:timeout raised
-%     'Wait'     seconds to wait before each run (default 0), for the
-%                sample to recover from the run before: about 5*T1
+%     'Wait'     seconds to wait before each run (default 0, at most a
+%                day), for the sample to recover from the run before:
+%                about 5*T1
 %     'Cycle'    1 (default), 2 or 4: as many runs, the transmit phase
 %                stepped through p.tx_phase + 0, 180 or + 0, 90, 180, 270
 %                degrees; each run's FID is turned back by its step and

@@ -75,7 +75,8 @@ function r = velkora_t1(p, delays_s, varargin)
     error('velkora:badParameter', '%s needs p and the repetition delays', caller);
   end
   options = measure_options(varargin, caller);
-  if ~(isnumeric(delays_s) && isreal(delays_s) && isvector(delays_s) && all(isfinite(delays_s)))
+  if ~(isnumeric(delays_s) && isreal(delays_s) && isvector(delays_s) && ~isempty(delays_s) && ...
+       all(isfinite(delays_s)))
     error('velkora:badParameter', ...
           '%s: the repetition delays must be one or more finite numbers of seconds', caller);
   end

@@ -8,7 +8,7 @@ function options = measure_options(args, caller)
 %   Fields of options:
 %     Quiet          logical; option 'Quiet': true, false, 1 or 0 (default false)
 %     Timeout        seconds, a finite number above 0, or [] when not given
-%     Wait           seconds before each run, finite, 0 or more (default 0)
+%     Wait           seconds before each run, 0 to a day (86400) (default 0)
 %     Cycle          1, 2 or 4 runs of stepped transmit phase (default 1)
 %     pass_on        the options other than Quiet as name-value pairs for
 %                    velkora_measure: {'Wait', w, 'Cycle', c} and, when
@@ -23,6 +23,11 @@ function options = measure_options(args, caller)
     options.Timeout = checked_number(options.Timeout, 'Timeout', caller, 0, true);
   end
   options.Wait = checked_number(options.Wait, 'Wait', caller, 0);
+  % A wait of years is a slip of the finger, and would never return.
+  if options.Wait > 86400
+    error('velkora:badParameter', '%s: option Wait must be at most a day (86400 s), not %g s', ...
+          caller, options.Wait);
+  end
   cycle = options.Cycle;
   if ~(isnumeric(cycle) && isscalar(cycle) && isreal(cycle) && any(cycle == [1 2 4]))
     error('velkora:badParameter', '%s: option Cycle must be 1, 2 or 4', caller);
