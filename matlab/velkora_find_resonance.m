@@ -10,14 +10,16 @@ function r = velkora_find_resonance(p, varargin)
 %   upper half, after the tail of the next strongest line, fitted alike,
 %   is taken away. A bin is sw_khz*1000/num_points Hz. A narrow line (one
 %   that lasts through much of the acquisition) at ordinary noise is
-%   placed within a tenth of a bin; a broad one less well, as its few
-%   bins carry the noise of many: about a third of a bin for a T2 of 2 ms
-%   in the usual 327 ms window.
+%   placed within a tenth of a bin; a broad one less well, as its signal
+%   lies in few bins, each with the noise of the whole spectrum: a line
+%   of T2 2 ms in the usual 327 ms window, at an snr of about 40 (one
+%   scan of the usual experiment), within about 0.3 bin.
 %
 %   How far to trust it: snr is the line's height in the magnitude
 %   spectrum divided by twice the rms noise (the standard deviation of
 %   the spectrum's real part away from the lines, a low-order baseline
-%   taken away). Noise alone gives an snr of about 2 to 3.
+%   taken away in stretches of it). Noise alone gives an snr of about 2
+%   (its highest bin of 16384 stands near 4.4 times the rms noise).
 %
 %   Warnings:
 %     velkora:weakLine  snr is below 5: the "line" may be noise (always

@@ -302,11 +302,11 @@ for cycle = [2 4]
         'cycle %d: phases %s', cycle, strjoin(phases, ' '));
 end
 
-%% 'Wait' lets the sample recover before a run. At a speed-up of 2 the few
-%% ms between two runs are too short for a T1 of 200 ms: a run right after
+%% 'Wait' lets the sample recover before a run. At real time the few ms
+%% between two runs are too short for a T1 of 200 ms: a run right after
 %% another reads a fraction of the signal; one after 'Wait' 1.2 s (6 T1,
 %% e^-6 = 0.25 % left) reads it whole.
-simulate('SPEEDUP', '2', 'RESONANCE_MHZ', '21.3', 'T1_MS', '200', 'T2_MS', '2');
+simulate('SPEEDUP', '1', 'RESONANCE_MHZ', '21.3', 'T1_MS', '200', 'T2_MS', '2');
 p = struct('num_points', 256, 'num_scans', 1, 'repetition_delay', 0);
 peaks = zeros(1, 3);
 waits = [1.2 0 1.2];
