@@ -91,7 +91,7 @@ function m = velkora_measure(p, varargin)
   % it before the runs are summed. Steps are multiples of 90 degrees, for
   % which cosd and sind are exact.
   steps = (0:options.Cycle - 1) * 360 / options.Cycle;
-  fid = zeros(params.num_points, 1);
+  fid = 0;
   scans = 0;
   saturated = false;
   for k = 1:numel(steps)
@@ -102,16 +102,16 @@ function m = velkora_measure(p, varargin)
       progress = sprintf('tx_phase step %d of %d: ', k, numel(steps));
     end
     sleep_seconds(options.Wait / speedup);
-    run = run_to_end(step_params, options, speedup, progress, k == 1);
+    step = run_to_end(step_params, options, speedup, progress, k == 1);
     if k == 1
-      report = run.report;
-      sw_khz = run.sw_khz;
-      acq_time_ms = run.acq_time_ms;
+      report = step.report;
+      sw_khz = step.sw_khz;
+      acq_time_ms = step.acq_time_ms;
     end
-    fid = fid + run.fid * (cosd(steps(k)) - 1i * sind(steps(k)));
-    scans = scans + run.scans;
-    status = run.status;
-    saturated = saturated || run.saturated;
+    fid = fid + step.fid * (cosd(steps(k)) - 1i * sind(steps(k)));
+    scans = scans + step.scans;
+    status = step.status;
+    saturated = saturated || step.saturated;
   end
   if saturated
     warning('velkora:saturated', ['acquired samples sit at the int32 limits: ' ...
@@ -134,7 +134,7 @@ function m = velkora_measure(p, varargin)
   m.saturated = saturated;
 end
 
-function run = run_to_end(params, options, speedup, progress, show_report)
+function step = run_to_end(params, options, speedup, progress, show_report)
   % One run: started, followed to its last scan and fetched.
   report = start_experiment(params);
   if ~options.Quiet && show_report
@@ -159,10 +159,10 @@ function run = run_to_end(params, options, speedup, progress, show_report)
   first = first(1:n);
   second = second(1:n);
   limits = [intmin('int32') intmax('int32')];
-  run = struct('report', report, 'sw_khz', sw_khz, 'acq_time_ms', acq_time_ms, ...
-               'status', status, 'scans', scans, ...
-               'fid', double(first) + 1i * double(second), ...
-               'saturated', any(ismember(first, limits)) || any(ismember(second, limits)));
+  step = struct('report', report, 'sw_khz', sw_khz, 'acq_time_ms', acq_time_ms, ...
+                'status', status, 'scans', scans, ...
+                'fid', double(first) + 1i * double(second), ...
+                'saturated', any(ismember(first, limits)) || any(ismember(second, limits)));
 end
 
 function report = start_experiment(params)

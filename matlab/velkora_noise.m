@@ -12,7 +12,7 @@ function r = velkora_noise(p, varargin)
 %   Fields of r:
 %     std_counts       1-by-2: standard deviation of the first and the
 %                      second channel's sum, counts
-%     per_scan_counts  1-by-2: std_counts / sqrt(scans summed)
+%     per_scan_counts  1-by-2: std_counts / sqrt(num_scans * Cycle)
 %     measurement      the measurement (see velkora_measure)
 %
 %   Options: as velkora_measure ('Quiet', 'Timeout', 'Wait', 'Cycle');
@@ -36,7 +36,9 @@ function r = velkora_noise(p, varargin)
 
   r = struct();
   r.std_counts = [std(real(m.fid)), std(imag(m.fid))];
-  r.per_scan_counts = r.std_counts / sqrt(m.scans);
+  % The scans programmed, every run of a cycle counted; the board's own
+  % count is not trusted to tell how many were summed.
+  r.per_scan_counts = r.std_counts / sqrt(m.params.num_scans * options.Cycle);
   r.measurement = m;
   if ~options.Quiet
     fprintf('noise: %.4g and %.4g counts in the sum of %d scans, %.4g and %.4g per scan\n', ...
