@@ -8,18 +8,37 @@ function r = velkora_find_resonance(p, varargin)
 %   locates the strongest line of its spectrum between the frequency bins:
 %   the spectrum of a decaying line is fitted exactly over the bins of its
 %   upper half, after the tail of the next strongest line, fitted alike,
-%   is taken away. A line at ordinary noise is placed within a tenth of a
-%   bin (sw_khz*1000/num_points Hz). Keep the line inside the central 80 %
-%   of the spectral width, where the receiver passes it at full height.
+%   is taken away. A bin is sw_khz*1000/num_points Hz. A narrow line (one
+%   that lasts through much of the acquisition) at ordinary noise is
+%   placed within a tenth of a bin; a broad one less well, as its signal
+%   lies in few bins, each with the noise of the whole spectrum: a line
+%   of T2 2 ms in the usual 327 ms window, at an snr of about 40 (one
+%   scan of the usual experiment), within about 0.3 bin.
+%
+%   How far to trust it: snr is the line's height in the magnitude
+%   spectrum divided by twice the rms noise (the standard deviation of
+%   the spectrum's real part away from the lines, a low-order baseline
+%   taken away in stretches of it). Noise alone gives an snr of about 2
+%   (its highest bin of 16384 stands near 4.4 times the rms noise).
+%
+%   Warnings:
+%     velkora:weakLine  snr is below 5: the "line" may be noise (always
+%                       on noise alone, never at an snr of 20 or more)
+%     velkora:edgeLine  the line lies in the outer tenth of the band on
+%                       either side, |offset_hz| > 0.4*sw_khz*1000, where
+%                       the receiver's filter passes less and a line from
+%                       outside the band folds in: widen SW or move SF
 %
 %   Fields of r:
 %     offset_hz    the line's frequency minus SF, Hz
 %     SF           the transmit frequency that puts the line on resonance,
 %                  MHz: p.SF + offset_hz/1e6
+%     snr          the line's height over twice the rms noise
 %     measurement  the measurement (see velkora_measure)
 %
-%   Options: as velkora_measure ('Quiet', 'Timeout', 'Wait'); unless
-%   'Quiet', the line found is printed after the report.
+%   Options: as velkora_measure ('Quiet', 'Timeout', 'Wait', 'Cycle');
+%   unless 'Quiet', the line found is printed after the report. Errors:
+%   as velkora_measure.
 %
 %   Example: put the line on resonance, then measure there.
 %     r = velkora_find_resonance(struct('SF', 21.3));
@@ -30,28 +49,29 @@ function r = velkora_find_resonance(p, varargin)
   if nargin < 1
     p = [];
   end
-  m = velkora_measure(p, varargin{:});
-  offset_hz = strongest_line_offset(m.spectrum, m.f_hz, 1000 * m.sw_khz);
+  options = measure_options(varargin, 'velkora_find_resonance');
+  m = velkora_measure(p, 'Quiet', options.Quiet, options.pass_on{:});
+  sw_hz = 1000 * m.sw_khz;
+  offset_hz = strongest_line_offset(m.spectrum, m.f_hz, sw_hz);
+  snr = max(abs(m.spectrum)) / (2 * spectrum_noise_rms(m.spectrum));
 
   r = struct();
   r.offset_hz = offset_hz;
   r.SF = m.params.SF + offset_hz / 1e6;
+  r.snr = snr;
   r.measurement = m;
-  if ~quiet_wanted(varargin)
-    fprintf('strongest line %+.2f Hz from SF: SF = %.8f MHz puts it on resonance\n', ...
-            offset_hz, r.SF);
+  if ~options.Quiet
+    fprintf('strongest line %+.2f Hz from SF (snr %.3g): SF = %.8f MHz puts it on resonance\n', ...
+            offset_hz, snr, r.SF);
   end
-end
-
-function quiet = quiet_wanted(args)
-  quiet = false;
-  for k = 1:2:numel(args) - 1
-    if ischar(args{k}) && strcmpi(args{k}, 'Quiet')
-      value = args{k + 1};
-      if ~((isnumeric(value) || islogical(value)) && isscalar(value) && isreal(value))
-        error('velkora:badParameter', 'option Quiet must be true or false');
-      end
-      quiet = value ~= 0;
-    end
+  weakest_snr = 5;
+  if ~(snr >= weakest_snr)
+    warning('velkora:weakLine', ['the strongest line stands at an snr of %.3g, below %g: ' ...
+            'it may be noise: more scans, or another SF'], snr, weakest_snr);
+  end
+  if abs(offset_hz) > 0.4 * sw_hz
+    warning('velkora:edgeLine', ['the line at %+.1f Hz lies in the outer tenth of the ' ...
+            'band (beyond %.1f Hz), where a line from outside folds in: widen SW or move SF'], ...
+            offset_hz, 0.4 * sw_hz);
   end
 end

@@ -1,7 +1,7 @@
 function m = velkora_measure(p, varargin)
 %VELKORA_MEASURE Run one experiment on the board to its end and return its data.
 %   m = velkora_measure(p)
-%   m = velkora_measure(p, 'Quiet', true, 'Timeout', 60, 'Wait', 2)
+%   m = velkora_measure(p, 'Quiet', true, 'Timeout', 60, 'Wait', 2, 'Cycle', 4)
 %   m = velkora_measure()
 %
 %   Starts the experiment with ExciteAcquire, follows the board with
@@ -15,29 +15,43 @@ function m = velkora_measure(p, varargin)
 %     tx_phase 0 (degrees), bypass_fir 0, adc_freq 75 (MHz),
 %     amplitude 1, shape 'hard'
 %   velkora_measure() or velkora_measure(struct()) runs exactly that.
+%   num_points, num_scans and bypass_fir must be whole numbers.
 %
 %   Options (name-value pairs, names in any case):
-%     'Quiet'    true: print nothing (default false: ExciteAcquire's report
-%                and the progress, "scan 3 of 8", about once a second)
-%     'Timeout'  seconds to wait for the scans (default: twice the run's
-%                expected length plus 10 s); then the board is stopped and
-%                the error velkora:timeout raised
-%     'Wait'     seconds to wait before starting (default 0), for the
-%                sample to recover from the run before: about 5*T1
+%     'Quiet'    true or false (1 or 0): true prints nothing (default
+%                false: ExciteAcquire's report and the progress,
+%                "scan 3 of 8", about once a second)
+%     'Timeout'  seconds to wait for the scans of each run (default: twice
+%                the run's expected length plus 10 s); then the board is
+%                stopped and the error velkora:timeout raised
+%     'Wait'     seconds to wait before each run (default 0, at most a
+%                day), for the sample to recover from the run before:
+%                about 5*T1
+%     'Cycle'    1 (default), 2 or 4: as many runs, the transmit phase
+%                stepped through p.tx_phase + 0, 180 or + 0, 90, 180, 270
+%                degrees; each run's FID is turned back by its step and
+%                the runs are summed, so the signal adds up while what
+%                does not follow the transmit phase cancels: 2 steps
+%                cancel the receiver's DC offset, 4 steps the DC offset and
+%                the quadrature image (the mirror image of a line that an
+%                imbalance between the two channels makes).
 %   On the simulated board with VELKORA_SIM_SPEEDUP set, 'Timeout' and
-%   'Wait' are in the board's time: the real waits are divided by it.
+%   'Wait' are in the board's time: the real waits are divided by it. The
+%   variable is read as the board reads it (decimal or 0x hex, blanks
+%   around it allowed; anything else is a speed-up of 1).
 %
 %   Fields of m:
-%     params       the twelve values used (counts truncated as the board does)
-%     report       the text ExciteAcquire printed
+%     params       the twelve values used (tx_phase that of the first run)
+%     report       the text ExciteAcquire printed (for the first run)
 %     sw_khz       the spectral width actually used, kHz: ADC clock divided
 %                  by the receiver's decimation, exactly
 %     acq_time_ms  acquisition time of one scan, ms
 %     status       the board's last status word (double)
-%     scans        scans completed (double)
+%     scans        scans completed, of every run of the cycle (double)
 %     t            num_points-by-1 sample times, s, from 0
 %     fid          num_points-by-1 complex: first channel + i*second, summed
-%                  over the scans, in counts
+%                  over the scans (and the runs of the cycle, each turned
+%                  back by its phase step), in counts
 %     f_hz         num_points-by-1 offsets from SF, Hz, in fftshift order
 %     spectrum     fftshift(fft(fid))
 %     saturated    true when an acquired sample sits at the int32 limits;
@@ -47,12 +61,15 @@ function m = velkora_measure(p, varargin)
 %     driver       the driver library's version text, as ExciteAcquire
 %                  printed it ('' when it printed none)
 %
-%   Errors: velkora:badParameter (an unknown field, a value that is not a
-%   finite real number, a bad option), velkora:rejected (ExciteAcquire
-%   refused the experiment; its text is the message and nothing is
-%   fetched), velkora:timeout (the board was stopped), velkora:stopped (the
-%   board stopped before the last scan). Interrupting the wait (Ctrl-C)
-%   stops the board; a run that finishes is left alone.
+%   Errors: velkora:badParameter (p not one struct, an unknown field, a
+%   value that is not a finite real number or not a whole number where
+%   one is needed, a bad option name or value, a run expected to last
+%   more than a day, or forever, without 'Timeout'; all found before the
+%   board is touched), velkora:rejected (ExciteAcquire refused the
+%   experiment; its text is the message and nothing is fetched),
+%   velkora:timeout (the board was stopped), velkora:stopped (the board
+%   stopped before the last scan). Interrupting the wait (Ctrl-C) stops
+%   the board; a run that finishes is left alone.
 %
 %   Example: 16 scans of 4096 points, the spectrum around SF:
 %     p = struct('num_points', 4096, 'num_scans', 16);
@@ -61,51 +78,58 @@ function m = velkora_measure(p, varargin)
 %
 %   See also velkora_plot, velkora_find_resonance, ExciteAcquire, BoardState.
 
-  if nargin < 1 || isequal(p, [])
-    p = struct();
+  if nargin < 1
+    p = [];
   end
-  options = read_options(varargin);
-  params = complete_parameters(p);
+  options = measure_options(varargin, 'velkora_measure');
+  params = experiment_parameters(p, 'velkora_measure');
+  % What the board refuses, ExciteAcquire refuses in its own words below.
+  if isempty(board_refusal(params))
+    refuse_endless_run(params, options, 'velkora_measure');
+  end
   speedup = board_speedup();
-  if options.Wait > 0
-    pause(options.Wait / speedup);
-  end
 
-  started = datestr(now, 'yyyy-mm-ddTHH:MM:SS');
-  report = start_experiment(params);
-  driver = regexp(report, 'library version ([^\r\n]*)', 'tokens', 'once');
-  if isempty(driver)
-    driver = {''};
+  % Phase cycling: run k transmits at tx_phase + steps(k); its FID comes
+  % back turned by that step (a step of 90 degrees moves the first
+  % channel's signal into the second: times +i), so it is turned back by
+  % it before the runs are summed. Steps are multiples of 90 degrees, for
+  % which cosd and sind are exact.
+  steps = (0:options.Cycle - 1) * 360 / options.Cycle;
+  fid = 0;
+  scans = 0;
+  saturated = false;
+  for k = 1:numel(steps)
+    step_params = params;
+    step_params.tx_phase = params.tx_phase + steps(k);
+    progress = '';
+    if numel(steps) > 1
+      progress = sprintf('tx_phase step %d of %d: ', k, numel(steps));
+    end
+    sleep_seconds(options.Wait / speedup);
+    if k == 1
+      % The measurement is dated by its first ExciteAcquire call.
+      started = datestr(now, 'yyyy-mm-ddTHH:MM:SS');
+    end
+    step = run_to_end(step_params, options, speedup, progress, k == 1);
+    if k == 1
+      report = step.report;
+      sw_khz = step.sw_khz;
+      acq_time_ms = step.acq_time_ms;
+    end
+    fid = fid + step.fid * (cosd(steps(k)) - 1i * sind(steps(k)));
+    scans = scans + step.scans;
+    status = step.status;
+    saturated = saturated || step.saturated;
   end
-  if ~options.Quiet
-    fprintf('%s', report);
-  end
-  % An error or Ctrl-C from here on stops the board through the guard.
-  board_run = containers.Map({'unfinished'}, {true});
-  guard = onCleanup(@() halt_unfinished(board_run));
-  [sw_khz, acq_time_ms] = actual_timing(report, params);
-
-  expected_s = 3e-6 + params.num_scans * (1e-6 * (params.pulse_time + params.trans_time) + ...
-                                          1e-3 * acq_time_ms + params.repetition_delay);
-  timeout_s = options.Timeout;
-  if isempty(timeout_s)
-    timeout_s = 2 * expected_s + 10;
-  end
-  [status, scans] = follow_board(params.num_scans, expected_s, timeout_s, speedup, ...
-                                 options.Quiet);
-  board_run('unfinished') = false;
-
-  [first, second] = FetchSamples;
-  n = params.num_points;
-  first = first(1:n);
-  second = second(1:n);
-  limits = [intmin('int32') intmax('int32')];
-  saturated = any(ismember(first, limits)) || any(ismember(second, limits));
   if saturated
     warning('velkora:saturated', ['acquired samples sit at the int32 limits: ' ...
             'use fewer scans or less amplitude']);
   end
-  fid = double(first) + 1i * double(second);
+  driver = regexp(report, 'library version ([^\r\n]*)', 'tokens', 'once');
+  if isempty(driver)
+    driver = {''};
+  end
+  n = params.num_points;
   sw_hz = 1000 * sw_khz;
 
   m = struct();
@@ -124,96 +148,35 @@ function m = velkora_measure(p, varargin)
   m.driver = driver{1};
 end
 
-function options = read_options(args)
-  options = struct('Quiet', false, 'Timeout', [], 'Wait', 0);
-  names = fieldnames(options);
-  if mod(numel(args), 2) ~= 0
-    error('velkora:badParameter', 'options come in name-value pairs: %s', ...
-          'velkora_measure(p, ''Quiet'', true)');
+function step = run_to_end(params, options, speedup, progress, show_report)
+  % One run: started, followed to its last scan and fetched.
+  report = start_experiment(params);
+  if ~options.Quiet && show_report
+    fprintf('%s', report);
   end
-  for k = 1:2:numel(args)
-    match = [];
-    if ischar(args{k})
-      match = find(strcmpi(args{k}, names));
-    end
-    if isempty(match)
-      error('velkora:badParameter', 'unknown option %s: the options are %s', ...
-            describe(args{k}), strjoin(names', ', '));
-    end
-    options.(names{match}) = args{k + 1};
-  end
-  if ~is_real_scalar(options.Quiet)
-    error('velkora:badParameter', 'option Quiet must be true or false');
-  end
-  options.Quiet = logical(options.Quiet);
-  if ~isempty(options.Timeout) && ~(is_real_scalar(options.Timeout) && options.Timeout > 0)
-    error('velkora:badParameter', 'option Timeout must be a number of seconds above 0');
-  end
-  if ~(is_real_scalar(options.Wait) && isfinite(options.Wait) && options.Wait >= 0)
-    error('velkora:badParameter', 'option Wait must be a finite number of seconds, 0 or more');
-  end
-  options.Timeout = double(options.Timeout);
-  options.Wait = double(options.Wait);
-end
+  % An error or Ctrl-C from here on stops the board through the guard.
+  board_run = containers.Map({'unfinished'}, {true});
+  guard = onCleanup(@() halt_unfinished(board_run));
+  [sw_khz, acq_time_ms] = actual_timing(report, params);
 
-function params = complete_parameters(p)
-  % ExciteAcquire's inputs in their order, with the usual experiment's values.
-  params = struct('num_points', 16384, 'SF', 21.3, 'SW', 50, 'pulse_time', 10, ...
-                  'trans_time', 20, 'repetition_delay', 0.1, 'num_scans', 8, ...
-                  'tx_phase', 0, 'bypass_fir', 0, 'adc_freq', 75, 'amplitude', 1, ...
-                  'shape', 'hard');
-  if ~(isstruct(p) && isscalar(p))
-    error('velkora:badParameter', 'p must be a struct of ExciteAcquire''s inputs by name');
+  expected_s = expected_run_seconds(params, acq_time_ms);
+  timeout_s = options.Timeout;
+  if isempty(timeout_s)
+    timeout_s = 2 * expected_s + 10;
   end
-  known = fieldnames(params);
-  given = fieldnames(p);
-  for k = 1:numel(given)
-    name = given{k};
-    if ~any(strcmp(name, known))
-      hint = '';
-      same_but_case = known(strcmpi(name, known));
-      if ~isempty(same_but_case)
-        hint = sprintf(' (did you mean %s?)', same_but_case{1});
-      end
-      error('velkora:badParameter', 'p.%s is not an input of ExciteAcquire%s; they are %s', ...
-            name, hint, strjoin(known', ', '));
-    end
-    value = p.(name);
-    if strcmp(name, 'shape')
-      if ~(ischar(value) && size(value, 1) == 1)
-        error('velkora:badParameter', 'p.shape must be a text: ''hard'' or ''sinc''');
-      end
-    elseif ~(is_real_scalar(value) && isfinite(value))
-      error('velkora:badParameter', 'p.%s must be a finite real number', name);
-    else
-      value = double(value);
-    end
-    params.(name) = value;
-  end
-  % The board counts in whole numbers, cut toward zero.
-  for name = {'num_points', 'num_scans', 'bypass_fir'}
-    params.(name{1}) = fix(params.(name{1}));
-  end
-end
+  [status, scans] = follow_board(params.num_scans, expected_s, timeout_s, speedup, ...
+                                 options.Quiet, progress);
+  board_run('unfinished') = false;
 
-function ok = is_real_scalar(value)
-  ok = (isnumeric(value) || islogical(value)) && isscalar(value) && isreal(value);
-end
-
-function text = describe(value)
-  if ischar(value)
-    text = ['''' value ''''];
-  else
-    text = sprintf('of class %s', class(value));
-  end
-end
-
-function speedup = board_speedup()
-  % The simulated board's clock runs this many times faster than real time.
-  speedup = str2double(getenv('VELKORA_SIM_SPEEDUP'));
-  if ~(isfinite(speedup) && speedup > 0)
-    speedup = 1;
-  end
+  [first, second] = FetchSamples;
+  n = params.num_points;
+  first = first(1:n);
+  second = second(1:n);
+  limits = [intmin('int32') intmax('int32')];
+  step = struct('report', report, 'sw_khz', sw_khz, 'acq_time_ms', acq_time_ms, ...
+                'status', status, 'scans', scans, ...
+                'fid', double(first) + 1i * double(second), ...
+                'saturated', any(ismember(first, limits)) || any(ismember(second, limits)));
 end
 
 function report = start_experiment(params)
@@ -251,7 +214,7 @@ function [sw_khz, acq_time_ms] = actual_timing(report, params)
   acq_time_ms = params.num_points / sw_khz;
 end
 
-function [status, scans] = follow_board(num_scans, expected_s, timeout_s, speedup, quiet)
+function [status, scans] = follow_board(num_scans, expected_s, timeout_s, speedup, quiet, progress)
   % Waits in real time; the board's seconds pass speedup times faster.
   poll_s = min(0.2, max(0.001, expected_s / speedup / 50));
   started = tic;
@@ -266,7 +229,7 @@ function [status, scans] = follow_board(num_scans, expected_s, timeout_s, speedu
     scans = double(scans);
     finished = scans >= num_scans;
     if ~quiet && scans ~= shown_scans && (finished || elapsed - shown_at >= 1)
-      fprintf('scan %d of %d\n', scans, num_scans);
+      fprintf('%sscan %d of %d\n', progress, scans, num_scans);
       shown_scans = scans;
       shown_at = elapsed;
     end
@@ -280,7 +243,7 @@ function [status, scans] = follow_board(num_scans, expected_s, timeout_s, speedu
       error('velkora:timeout', ['%d of %d scans done after %g s: the board was stopped ' ...
             '(option Timeout)'], scans, num_scans, timeout_s);
     end
-    pause(poll_s);
+    sleep_seconds(poll_s);
   end
 end
 

@@ -12,11 +12,13 @@ function r = velkora_noise(p, varargin)
 %   Fields of r:
 %     std_counts       1-by-2: standard deviation of the first and the
 %                      second channel's sum, counts
-%     per_scan_counts  1-by-2: std_counts / sqrt(num_scans)
+%     per_scan_counts  1-by-2: std_counts / sqrt(num_scans * Cycle)
 %     measurement      the measurement (see velkora_measure)
 %
-%   Options: as velkora_measure ('Quiet', 'Timeout', 'Wait'); unless
-%   'Quiet', the result is printed after the report.
+%   Options: as velkora_measure ('Quiet', 'Timeout', 'Wait', 'Cycle');
+%   unless 'Quiet', the result is printed after the report. With 'Cycle'
+%   the scans of every run count. Errors: as velkora_measure, all inputs
+%   checked before the run.
 %
 %   Example: the noise of one scan, with 16 scans to average over.
 %     r = velkora_noise(struct('num_scans', 16));
@@ -24,34 +26,22 @@ function r = velkora_noise(p, varargin)
 %
 %   See also velkora_measure.
 
-  if nargin < 1 || isequal(p, [])
-    p = struct();
+  if nargin < 1
+    p = [];
   end
-  q = p;
-  if isstruct(q)
-    q.amplitude = 0;
-  end
-  m = velkora_measure(q, varargin{:});
+  options = measure_options(varargin, 'velkora_noise');
+  params = experiment_parameters(p, 'velkora_noise');
+  params.amplitude = 0;
+  m = velkora_measure(params, 'Quiet', options.Quiet, options.pass_on{:});
 
   r = struct();
   r.std_counts = [std(real(m.fid)), std(imag(m.fid))];
-  r.per_scan_counts = r.std_counts / sqrt(m.params.num_scans);
+  % The scans programmed, every run of a cycle counted; the board's own
+  % count is not trusted to tell how many were summed.
+  r.per_scan_counts = r.std_counts / sqrt(m.params.num_scans * options.Cycle);
   r.measurement = m;
-  if ~quiet_wanted(varargin)
+  if ~options.Quiet
     fprintf('noise: %.4g and %.4g counts in the sum of %d scans, %.4g and %.4g per scan\n', ...
             r.std_counts, m.scans, r.per_scan_counts);
-  end
-end
-
-function quiet = quiet_wanted(args)
-  quiet = false;
-  for k = 1:2:numel(args) - 1
-    if ischar(args{k}) && strcmpi(args{k}, 'Quiet')
-      value = args{k + 1};
-      if ~((isnumeric(value) || islogical(value)) && isscalar(value) && isreal(value))
-        error('velkora:badParameter', 'option Quiet must be true or false');
-      end
-      quiet = value ~= 0;
-    end
   end
 end

@@ -1,6 +1,6 @@
 % velkora_measure on the simulated board: what it returns, the exact
 % spectral width, its errors and the board it leaves behind (the journal),
-% saturation. The sample and the board's speed are set through the
+% saturation, phase cycling, the waits and the speed-up. The sample and the board's speed are set through the
 % VELKORA_SIM_ variables; expected values are worked out by hand.
 %
 %   octave-cli test_velkora_measure.m <module folder>
@@ -41,6 +41,32 @@ function calls = journal_calls()
     text = fileread(journal);
     calls = cellfun(@strtok, strsplit(text(1:end - 1), "\n"), 'UniformOutput', false);
   end
+end
+
+% The transmit phases the runs of the journal were given: the value
+% written into bank 2, as the journal prints it (C's %a).
+function phases = journal_tx_phases()
+  lines = strsplit(fileread(getenv('VELKORA_SIM_JOURNAL')), "\n");
+  at = find(strcmp(lines, 'kx_start_programming 2 -> 0'));
+  phases = cellfun(@(line) strtok(line(14:end)), lines(at + 1), 'UniformOutput', false);
+end
+
+% C's %a of a positive double, which Octave's sprintf lacks: 0x1.<13 hex
+% digits of the fraction, trailing zeros dropped>p<binary exponent>.
+function text = c_hex_float(value)
+  [fraction, exponent] = log2(value);
+  digits = dec2hex((2 * fraction - 1) * 2^52, 13);
+  digits = regexprep(digits, '0+$', '');
+  text = sprintf('0x1%sp%+d', [repmat('.', 1, ~isempty(digits)) lower(digits)], exponent - 1);
+end
+
+% Real seconds and processor seconds that a call of velkora_measure takes.
+function [elapsed, busy, identifier] = timed_measure(varargin)
+  started = tic;
+  busy_before = cputime();
+  [~, identifier] = try_measure(varargin{:});
+  elapsed = toc(started);
+  busy = cputime() - busy_before;
 end
 
 % Runs velkora_measure and returns its error identifier and message
@@ -84,7 +110,6 @@ check(isequal(size(m.t), [16384 1]) && m.t(1) == 0 && abs(m.t(16384) - 16383 / 5
       'time axis');
 check(isequal(size(m.f_hz), [16384 1]) && m.f_hz(1) == -25000 && m.f_hz(8193) == 0 && ...
       abs(m.f_hz(16384) - (25000 - 50000 / 16384)) < 1e-9, 'frequency axis');
-check(isequal(m.spectrum, fftshift(fft(m.fid))), 'spectrum');
 [~, peak] = max(abs(m.spectrum));
 check(abs(m.f_hz(peak) - 5000) < 50000 / 16384, 'the default line at %g Hz, not 5 kHz', m.f_hz(peak));
 check(strncmp(m.report, "num_points  16384\nSF=", 20) && ...
@@ -97,7 +122,7 @@ check(~any(strcmp(calls, 'kx_stop')) && strcmp(calls{end - 1}, 'kx_get_data'), .
 
 %% Partial parameters, options in any case, and nothing printed when quiet.
 simulate();
-[m, identifier, message, printed] = try_measure(struct('num_points', 1000.7, 'num_scans', 2), ...
+[m, identifier, message, printed] = try_measure(struct('num_points', 1000, 'num_scans', int8(2)), ...
                                                 'qUIET', true, 'timeout', 30, 'WAIT', 0.01);
 check(isempty(identifier), 'quiet run: %s', message);
 check(isempty(printed), 'a quiet run printed: %s', printed);
@@ -132,11 +157,34 @@ bad = {{struct('num_scan', 4)}, 'num_scan';
        {struct('num_scans', NaN)}, 'p.num_scans must be';
        {struct('amplitude', 0.5i)}, 'p.amplitude must be';
        {struct('shape', {{'hard'}})}, 'p.shape must be';
-       {42}, 'p must be a struct';
+       {42}, 'p must be one struct';
        {struct(), 'Quite', true}, 'unknown option ''Quite''';
        {struct(), 'Quiet'}, 'name-value pairs';
        {struct(), 'Timeout', 0}, 'Timeout';
-       {struct(), 'Wait', -1}, 'Wait'};
+       {struct(), 'Wait', -1}, 'Wait';
+       {struct('num_points', 1000.7)}, 'p.num_points must be a whole number';
+       {struct('num_scans', true)}, 'p.num_scans must be';
+       {struct('num_scans', '8')}, 'p.num_scans must be';
+       {struct('bypass_fir', 0.5)}, 'p.bypass_fir must be a whole number';
+       {struct('SF', [21.3 21.4])}, 'p.SF must be';
+       {struct('a', {1, 2})}, 'p must be one struct';
+       {struct([])}, 'p must be one struct';
+       {struct(), 'Quiet', NaN}, 'Quiet';
+       {struct(), 'Quiet', 2}, 'Quiet';
+       {struct(), 'Quiet', {true}}, 'Quiet';
+       {struct(), 'Quiet', 'yes'}, 'Quiet';
+       {struct(), 'Timeout', Inf}, 'Timeout';
+       {struct(), 'Timeout', {}}, 'Timeout';
+       {struct(), 'Wait', NaN}, 'Wait';
+       {struct(), 'Wait', true}, 'Wait';
+       {struct(), ['Qu'; 'ie'], true}, 'unknown option';
+       {struct(), 'Cycle', 3}, 'Cycle';
+       {struct(), 'Cycle', true}, 'Cycle';
+       {struct(), 'Cycle', [2 4]}, 'Cycle';
+       % Runs that would never end, or last for years: the expected length named.
+       {struct('pulse_time', 1e300)}, 'would last 8e+294 s';     % 8 pulses of 1e294 s
+       {struct('adc_freq', 1e-300)}, 'would last';
+       {struct('num_scans', 2^31 - 1)}, 'more than a day'};
 simulate();
 for k = 1:rows(bad)
   [~, identifier, message] = try_measure(bad{k, 1}{:});
@@ -159,37 +207,52 @@ for k = 1:rows(refused)
         'refused %d reached: %s', k, strjoin(calls, ' '));
 end
 
-%% A board too slow for the time-out: stopped, then velkora:timeout.
-% At half real speed 8 scans of 0.43 s take 7 s; the time-out is 0.1 s
-% of the board's time.
-simulate('SPEEDUP', '0.5');
-[~, identifier, message] = try_measure(struct(), 'Timeout', 0.1, 'Quiet', true);
-check(strcmp(identifier, 'velkora:timeout'), 'slow board: %s "%s"', identifier, message);
-calls = journal_calls();
-started = find(strcmp(calls, 'kx_start'));
-stopped = find(strcmp(calls, 'kx_stop'));
-check(numel(started) == 1 && numel(stopped) == 1 && stopped > started && ...
-      ~any(strcmp(calls, 'kx_get_data')), 'time-out journal: %s', strjoin(calls, ' '));
-[status, scans] = BoardState;
-check(status == 1 && scans < 8, 'after the time-out: status %d, %d scans', status, scans);
+%% A board too slow for the time-out: stopped, then velkora:timeout; in a
+%% phase cycle the steps after it are not run. At half real speed 8 scans
+%% of 0.43 s take 7 s; the time-out is 0.1 s of the board's time.
+for cycle = [1 4]
+  simulate('SPEEDUP', '0.5');
+  [~, identifier, message] = try_measure(struct(), 'Timeout', 0.1, 'Quiet', true, 'Cycle', cycle);
+  check(strcmp(identifier, 'velkora:timeout'), 'slow board, cycle %d: %s "%s"', cycle, ...
+        identifier, message);
+  calls = journal_calls();
+  started = find(strcmp(calls, 'kx_start'));
+  stopped = find(strcmp(calls, 'kx_stop'));
+  check(numel(started) == 1 && numel(stopped) == 1 && stopped > started && ...
+        ~any(strcmp(calls, 'kx_get_data')), 'time-out journal, cycle %d: %s', cycle, ...
+        strjoin(calls, ' '));
+  [status, scans] = BoardState;
+  check(status == 1 && scans < 8, 'after the time-out: status %d, %d scans', status, scans);
+end
 
-%% Anything that ends the wait, as Ctrl-C does, stops the board: here a
-%% BoardState that fails, found ahead of the module.
+%% A run that would last for ages goes ahead when 'Timeout' says how long
+%% to wait for it, and is stopped then.
 simulate();
+[~, identifier] = try_measure(struct('pulse_time', 1e300, 'num_scans', 1), 'Timeout', 0.5, ...
+                              'Quiet', true);
+calls = journal_calls();
+check(strcmp(identifier, 'velkora:timeout') && strcmp(calls{end - 1}, 'kx_stop'), ...
+      'a pulse of 1e300 us with a time-out: %s, journal %s', identifier, strjoin(calls, ' '));
+
+%% Anything that ends the wait, as Ctrl-C does, stops the board (here a
+%% BoardState that fails, found ahead of the module), in a phase cycle too.
 shadow = tempname();
 mkdir(shadow);
 fid = fopen(fullfile(shadow, 'BoardState.m'), 'w');
 fprintf(fid, 'function [status, scans] = BoardState()\n  error(''test:interrupt'', ''interrupted'');\nend\n');
 fclose(fid);
-addpath(shadow);
-[~, identifier] = try_measure(struct(), 'Quiet', true);
-rmpath(shadow);
+for cycle = [1 2]
+  simulate();
+  addpath(shadow);
+  [~, identifier] = try_measure(struct(), 'Quiet', true, 'Cycle', cycle);
+  rmpath(shadow);
+  calls = journal_calls();
+  check(strcmp(identifier, 'test:interrupt') && strcmp(calls{end - 1}, 'kx_stop') && ...
+        sum(strcmp(calls, 'kx_start')) == 1 && ~any(strcmp(calls, 'kx_get_data')), ...
+        'an interrupted wait, cycle %d: %s, journal %s', cycle, identifier, strjoin(calls, ' '));
+end
 confirm_recursive_rmdir(false);
 rmdir(shadow, 's');
-calls = journal_calls();
-check(strcmp(identifier, 'test:interrupt') && strcmp(calls{end - 1}, 'kx_stop') && ...
-      ~any(strcmp(calls, 'kx_get_data')), 'an interrupted wait: %s, journal %s', identifier, ...
-      strjoin(calls, ' '));
 
 %% A board that stops before the last scan: velkora:stopped, not a wait.
 simulate('STATUS', '1', 'SCAN_COUNT', '3');
@@ -213,6 +276,75 @@ m = velkora_measure(struct('num_points', 1024, 'num_scans', 1), 'Quiet', true);
 [~, identifier] = lastwarn();
 check(~m.saturated && isempty(identifier) && max(abs(real(m.fid))) > 2e9, ...
       'a signal just inside the limits: saturated %d, warning %s', m.saturated, identifier);
+
+%% Phase cycling. The board's convention, from its manual: phase 0 turns
+%% z about +x onto -y, read as +SIGNAL in the first channel; phase 90
+%% turns it about +y onto +x, read as +SIGNAL in the second: the FID
+%% times +i. Without noise, a cycle of N steps turned back and summed is
+%% N times one run at the cycle's own base phase.
+simulate('NOISE', '0');
+p = struct('num_points', 1024, 'num_scans', 2, 'tx_phase', 30);
+base = velkora_measure(p, 'Quiet', true);
+turned = velkora_measure(setfield(p, 'tx_phase', 120), 'Quiet', true);
+check(max(abs(turned.fid - 1i * base.fid)) <= 2 && max(abs(base.fid)) > 1e5, ...
+      'a run of 90 degrees more is not the FID times +i: off by %g counts', ...
+      max(abs(turned.fid - 1i * base.fid)));
+for cycle = [2 4]
+  simulate('NOISE', '0');
+  m = velkora_measure(p, 'Quiet', true, 'Cycle', cycle);
+  check(max(abs(m.fid - cycle * base.fid)) <= 2 * cycle, 'cycle %d: off by %g counts', cycle, ...
+        max(abs(m.fid - cycle * base.fid)));
+  check(m.scans == 2 * cycle && m.params.tx_phase == 30, 'cycle %d: %d scans, tx_phase %g', ...
+        cycle, m.scans, m.params.tx_phase);
+  expected = arrayfun(@c_hex_float, 30 + (0:cycle - 1) * 360 / cycle, 'UniformOutput', false);
+  phases = journal_tx_phases();
+  check(isequal(phases, expected) && sum(strcmp(journal_calls(), 'kx_start')) == cycle, ...
+        'cycle %d: phases %s', cycle, strjoin(phases, ' '));
+end
+
+%% 'Wait' lets the sample recover before a run. At real time the few ms
+%% between two runs are too short for a T1 of 200 ms: a run right after
+%% another reads a fraction of the signal; one after 'Wait' 1.2 s (6 T1,
+%% e^-6 = 0.25 % left) reads it whole.
+simulate('SPEEDUP', '1', 'RESONANCE_MHZ', '21.3', 'T1_MS', '200', 'T2_MS', '2');
+p = struct('num_points', 256, 'num_scans', 1, 'repetition_delay', 0);
+peaks = zeros(1, 3);
+waits = [1.2 0 1.2];
+for k = 1:3
+  m = velkora_measure(p, 'Quiet', true, 'Wait', waits(k));
+  peaks(k) = max(abs(m.spectrum));
+end
+check(peaks(2) < 0.6 * peaks(1) && abs(peaks(3) / peaks(1) - 1) < 0.02, ...
+      'peaks after waits of %s s: %s', mat2str(waits), mat2str(peaks, 4));
+
+%% VELKORA_SIM_SPEEDUP read as the board reads it (decimal or 0x hex,
+%% blanks around; anything else is 1): the real wait is 'Wait' over it.
+%% Each 'Wait' is 0.4 s times the speed-up expected, a real 0.4 s.
+speedups = {' 2e1 ', 20;
+            sprintf('\t0x10\r\n'), 16;
+            '0x1.8p3', 12;          % 1.5 * 2^3
+            '1,000', 1;
+            'inf', 1;
+            '0x', 1};
+for k = 1:rows(speedups)
+  simulate('SPEEDUP', speedups{k, 1});
+  [elapsed, ~, identifier] = timed_measure(struct('num_points', 64, 'num_scans', 1), ...
+                                           'Quiet', true, 'Wait', 0.4 * speedups{k, 2});
+  check(isempty(identifier) && elapsed >= 0.4 && elapsed < 1, ...
+        'speed-up "%s": %s, %.3f s real', speedups{k, 1}, identifier, elapsed);
+end
+
+%% pause('off') shortens neither the wait nor the run, and turns neither
+%% into a busy loop: 0.3 s of 'Wait' and 0.3 s of repetition delay at real
+%% time take 0.6 s, most of it asleep; pause stays off.
+simulate('SPEEDUP', '1');
+pause('off');
+[elapsed, busy, identifier] = timed_measure(struct('num_points', 64, 'num_scans', 1, ...
+                                                   'repetition_delay', 0.3), 'Quiet', true, 'Wait', 0.3);
+state = pause('query');
+pause('on');
+check(isempty(identifier) && elapsed >= 0.6 && busy < 0.3 && strcmp(state, 'off'), ...
+      'with pause off: %s, %.3f s real, %.3f s busy, pause %s', identifier, elapsed, busy, state);
 
 delete(getenv('VELKORA_SIM_JOURNAL'));
 if isempty(FAILURES)

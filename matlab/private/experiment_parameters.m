@@ -1,0 +1,64 @@
+function params = experiment_parameters(p, caller)
+%EXPERIMENT_PARAMETERS ExciteAcquire's twelve inputs from a struct of some of them, checked.
+%   params = experiment_parameters(p, caller)
+%
+%   p       a scalar struct whose fields are ExciteAcquire's inputs by
+%           name, or [] for none; a field left out takes the usual
+%           experiment's value: num_points 16384, SF 21.3, SW 50,
+%           pulse_time 10, trans_time 20, repetition_delay 0.1,
+%           num_scans 8, tx_phase 0, bypass_fir 0, adc_freq 75,
+%           amplitude 1, shape 'hard'
+%   caller  the calling function's name, for the messages
+%
+%   Refuses with velkora:badParameter: p that is not one struct (a struct
+%   array, struct([]), anything else), a field that is not an input (with
+%   a hint when only the case differs), a value that is not one finite
+%   real number (logical values and text included), a num_points,
+%   num_scans or bypass_fir that is not a whole number, and a shape that
+%   is not one row of text. Limits of the board (ExciteAcquire's own
+%   refusals) are left to board_refusal.
+
+  params = struct('num_points', 16384, 'SF', 21.3, 'SW', 50, 'pulse_time', 10, ...
+                  'trans_time', 20, 'repetition_delay', 0.1, 'num_scans', 8, ...
+                  'tx_phase', 0, 'bypass_fir', 0, 'adc_freq', 75, 'amplitude', 1, ...
+                  'shape', 'hard');
+  if isequal(p, [])
+    return;
+  end
+  if ~(isstruct(p) && isscalar(p))
+    error('velkora:badParameter', '%s: p must be one struct of ExciteAcquire''s inputs by name', ...
+          caller);
+  end
+  known = fieldnames(params);
+  given = fieldnames(p);
+  for k = 1:numel(given)
+    name = given{k};
+    if ~any(strcmp(name, known))
+      hint = '';
+      same_but_case = known(strcmpi(name, known));
+      if ~isempty(same_but_case)
+        hint = sprintf(' (did you mean %s?)', same_but_case{1});
+      end
+      error('velkora:badParameter', '%s: p.%s is not an input of ExciteAcquire%s; they are %s', ...
+            caller, name, hint, strjoin(known', ', '));
+    end
+    params.(name) = checked_field(p.(name), name, caller);
+  end
+end
+
+function value = checked_field(value, name, caller)
+  if strcmp(name, 'shape')
+    if ~(ischar(value) && size(value, 1) == 1)
+      error('velkora:badParameter', '%s: p.shape must be a text: ''hard'' or ''sinc''', caller);
+    end
+    return;
+  end
+  if ~(isnumeric(value) && isscalar(value) && isreal(value) && isfinite(value))
+    error('velkora:badParameter', '%s: p.%s must be one finite real number', caller, name);
+  end
+  value = double(value);
+  % The board counts these in whole numbers; 2.5 scans is a mistake, not 2.
+  if any(strcmp(name, {'num_points', 'num_scans', 'bypass_fir'})) && value ~= round(value)
+    error('velkora:badParameter', '%s: p.%s must be a whole number, not %g', caller, name, value);
+  end
+end
