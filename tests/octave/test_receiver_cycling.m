@@ -1,0 +1,140 @@
+% An imperfect receiver on the simulated board, seen through velkora_measure
+% and velkora_process: the DC offset and the quadrature image that phase
+% cycling must cancel, and a receiver phase that processing must phase
+% away. The truths are set through VELKORA_SIM_ variables; expected values
+% are worked out by hand below.
+%
+%   octave-cli test_receiver_cycling.m <module folder>
+1;
+
+function fail(varargin)
+  global FAILURES
+  FAILURES{end + 1} = sprintf(varargin{:});
+end
+
+function check(condition, varargin)
+  if ~condition
+    fail(varargin{:});
+  end
+end
+
+% One line at +5 kHz from SF 21.3 MHz (T2 20 ms), noise 1000 counts per
+% scan and channel, and the receiver's faults given as name-value pairs.
+function simulate(varargin)
+  for name = {'RESONANCE_MHZ', 'T1_MS', 'T2_MS', 'SIGNAL', 'NOISE', 'RX_PHASE_DEG', ...
+              'DC_COUNTS', 'IQ_IMBALANCE', 'RINGDOWN'}
+    unsetenv(['VELKORA_SIM_' name{1}]);
+  end
+  setenv('VELKORA_SIM_SPEEDUP', '1e6');
+  setenv('VELKORA_SIM_SEED', '77');
+  for k = 1:2:numel(varargin)
+    setenv(['VELKORA_SIM_' varargin{k}], varargin{k + 1});
+  end
+end
+
+% The complex value at the bin nearest f_hz, less the mean of the bins two
+% away on either side: a spike of one bin stands out, a smooth skirt of a
+% line far away does not.
+function value = spike_at(m, f_hz)
+  [~, bin] = min(abs(m.f_hz - f_hz));
+  value = m.spectrum(bin) - (m.spectrum(bin - 2) + m.spectrum(bin + 2)) / 2;
+end
+
+% The highest magnitude within 50 Hz of f_hz above the local baseline: a
+% straight complex line through the bins 150 to 400 Hz away on either
+% side, where the skirts of lines far away pass smoothly.
+function height = peak_near(m, f_hz)
+  distance = abs(m.f_hz - f_hz);
+  near = distance < 50;
+  beside = distance > 150 & distance < 400;
+  baseline = [ones(nnz(beside), 1), m.f_hz(beside)] \ m.spectrum(beside);
+  height = max(abs(m.spectrum(near) - [ones(nnz(near), 1), m.f_hz(near)] * baseline));
+end
+
+global FAILURES
+FAILURES = {};
+arguments = argv();
+addpath(arguments{1});
+addpath(fullfile(arguments{1}, 'private'));  % the shared noise estimate
+p = struct('num_points', 4096, 'num_scans', 1, 'repetition_delay', 0.01);
+% Four scans in every case, so that the noise is the same: one run of four
+% scans, two runs of two, four of one.
+runs = {1, 4; 2, 2; 4, 1};
+
+%% DC offset: a constant per scan lands in the 0 Hz bin, N*scans*dc high.
+%% Two steps (0, 180) and four cancel it.
+dc = [3000 -2000];
+for k = 1:rows(runs)
+  [cycle, scans] = runs{k, :};
+  simulate('DC_COUNTS', sprintf('%d,%d', dc));
+  q = p;
+  q.num_scans = scans;
+  m = velkora_measure(q, 'Quiet', true, 'Cycle', cycle);
+  noise = spectrum_noise_rms(m.spectrum);
+  % 1000 counts per scan and channel, 4 scans of 4096 points: 1000*sqrt(4*4096).
+  check(abs(noise / 128000 - 1) < 0.1, 'Cycle %d: noise rms %g, expected 128000', cycle, noise);
+  spike = abs(spike_at(m, 0)) / noise;
+  if cycle == 1
+    % 4 scans * 4096 points * |3000 - 2000i| = 5.9e7, some 460 sigma.
+    check(spike > 50 && abs(abs(spike_at(m, 0)) / (4 * 4096 * abs(dc * [1; 1i])) - 1) < 0.05, ...
+          'Cycle 1: DC spike of %.1f sigma', spike);
+  else
+    check(spike < 5, 'Cycle %d: a DC spike of %.1f sigma is left', cycle, spike);
+  end
+end
+
+%% Quadrature imbalance 1.1, 6 degrees: an image at -5 kHz of relative size
+%% |1 - g*e^(i*phi)| / |1 + g*e^(i*phi)| = 0.0708. Two steps leave it (its
+%% phase turns twice as fast as the line's), four cancel it.
+g = 1.1;
+phi = 6 * pi / 180;
+expected_ratio = abs(1 - g * exp(1i * phi)) / abs(1 + g * exp(1i * phi));
+check(abs(expected_ratio - 0.0708) < 5e-4, 'image ratio worked out as %g', expected_ratio);
+for k = 1:rows(runs)
+  [cycle, scans] = runs{k, :};
+  simulate('IQ_IMBALANCE', '1.1,6');
+  q = p;
+  q.num_scans = scans;
+  m = velkora_measure(q, 'Quiet', true, 'Cycle', cycle);
+  noise = spectrum_noise_rms(m.spectrum);
+  image = peak_near(m, -5000);
+  ratio = image / peak_near(m, 5000);
+  if cycle < 4
+    check(image / noise > 50 && abs(ratio / expected_ratio - 1) < 0.05, ...
+          'Cycle %d: image %.1f sigma at ratio %.4f, expected %.4f', cycle, image / noise, ...
+          ratio, expected_ratio);
+  else
+    check(image / noise < 5, 'Cycle 4: an image of %.1f sigma is left', image / noise);
+  end
+end
+
+%% A receiver phase of 40 degrees turns the whole FID by 40 degrees;
+%% velkora_process phases both runs alike: absorptive, positive, equal.
+simulate();
+straight = velkora_measure(p, 'Quiet', true);
+simulate('RX_PHASE_DEG', '40');
+turned = velkora_measure(p, 'Quiet', true);
+% Zero-filled 16 times, a bin lies within 0.4 Hz of the line's top (its
+% half width is 8 Hz): there a phased line is within 3 degrees of real.
+turn_deg = angle(sum(turned.fid .* conj(straight.fid))) * 180 / pi;
+check(abs(turn_deg - 40) < 1, 'the FID is turned by %.2f degrees, not 40', turn_deg);
+for m = {straight, turned}
+  s = velkora_process(m{1}, 'ZeroFill', 65536);
+  [height, at] = max(abs(s.spectrum));
+  check(real(s.spectrum(at)) > 0.99 * height, ...
+        'receiver phase: the line is not absorptive (real %.3g of %.3g)', real(s.spectrum(at)), height);
+end
+both = {velkora_process(straight, 'ZeroFill', 65536), velkora_process(turned, 'ZeroFill', 65536)};
+line = abs(both{1}.f_hz - 5000) < 200;
+difference = norm(real(both{2}.spectrum(line) - both{1}.spectrum(line))) / ...
+             norm(real(both{1}.spectrum(line)));
+check(difference < 0.02, 'phased with and without the receiver phase, the line differs by %.3g', ...
+      difference);
+
+if isempty(FAILURES)
+  printf('all receiver and cycling checks passed\n');
+else
+  printf('%s\n', FAILURES{:});
+  printf('%d receiver and cycling checks failed\n', numel(FAILURES));
+  exit(1);
+end
