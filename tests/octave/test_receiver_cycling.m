@@ -78,6 +78,10 @@ for k = 1:rows(runs)
     % 4 scans * 4096 points * |3000 - 2000i| = 5.9e7, some 460 sigma.
     check(spike > 50 && abs(abs(spike_at(m, 0)) / (4 * 4096 * abs(dc * [1; 1i])) - 1) < 0.05, ...
           'Cycle 1: DC spike of %.1f sigma', spike);
+    % What cycling did not take away, velkora_process's DC correction does.
+    s = velkora_process(m);
+    check(abs(spike_at(s, 0)) / s.noise_rms < 5, 'processed: a DC spike of %.1f sigma is left', ...
+          abs(spike_at(s, 0)) / s.noise_rms);
   else
     check(spike < 5, 'Cycle %d: a DC spike of %.1f sigma is left', cycle, spike);
   end
