@@ -6,16 +6,6 @@
 %   octave-cli test_bad_calls.m <module folder>
 1;
 
-function calls = journal_calls()
-  calls = {};
-  path = getenv('VELKORA_SIM_JOURNAL');
-  if exist(path, 'file')
-    text = fileread(path);
-    delete(path);
-    calls = cellfun(@strtok, strsplit(text(1:end - 1), "\n"), 'UniformOutput', false);
-  end
-end
-
 % Values of every class a user can pass, the awkward ones above all.
 function values = odd_values()
   values = {[], {}, struct(), struct('a', {1, 2}), {1, 'hard'}, 'hard', ['ha'; 'rd'], '', ...
@@ -26,6 +16,7 @@ end
 
 arguments = argv();
 addpath(arguments{1});
+addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
 setenv('VELKORA_SIM_JOURNAL', [tempname() '.txt']);
 rand('seed', 42);
 
@@ -58,7 +49,7 @@ for c = 1:numel(commands)
       message = err.message;
     end
     calls_made = calls_made + 1;
-    calls = journal_calls();
+    calls = journal_calls(true);
     opened = sum(strcmp(calls, 'kx_init'));
     closed = sum(strcmp(calls, 'kx_close'));
     what = sprintf('%s with %d inputs, %d outputs', commands{c}, nin, nout);

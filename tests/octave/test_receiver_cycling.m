@@ -7,29 +7,10 @@
 %   octave-cli test_receiver_cycling.m <module folder>
 1;
 
-function fail(varargin)
-  global FAILURES
-  FAILURES{end + 1} = sprintf(varargin{:});
-end
-
-function check(condition, varargin)
-  if ~condition
-    fail(varargin{:});
-  end
-end
-
 % One line at +5 kHz from SF 21.3 MHz (T2 20 ms), noise 1000 counts per
 % scan and channel, and the receiver's faults given as name-value pairs.
 function simulate(varargin)
-  for name = {'RESONANCE_MHZ', 'T1_MS', 'T2_MS', 'SIGNAL', 'NOISE', 'RX_PHASE_DEG', ...
-              'DC_COUNTS', 'IQ_IMBALANCE', 'RINGDOWN'}
-    unsetenv(['VELKORA_SIM_' name{1}]);
-  end
-  setenv('VELKORA_SIM_SPEEDUP', '1e6');
-  setenv('VELKORA_SIM_SEED', '77');
-  for k = 1:2:numel(varargin)
-    setenv(['VELKORA_SIM_' varargin{k}], varargin{k + 1});
-  end
+  simulate_sample('1e6', '77', varargin{:});
 end
 
 % The complex value at the bin nearest f_hz, less the mean of the bins two
@@ -53,6 +34,7 @@ end
 
 global FAILURES
 FAILURES = {};
+addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
 arguments = argv();
 addpath(arguments{1});
 addpath(fullfile(arguments{1}, 'private'));  % the shared noise estimate
@@ -135,10 +117,4 @@ difference = norm(real(both{2}.spectrum(line) - both{1}.spectrum(line))) / ...
 check(difference < 0.02, 'phased with and without the receiver phase, the line differs by %.3g', ...
       difference);
 
-if isempty(FAILURES)
-  printf('all receiver and cycling checks passed\n');
-else
-  printf('%s\n', FAILURES{:});
-  printf('%d receiver and cycling checks failed\n', numel(FAILURES));
-  exit(1);
-end
+finish_checks('receiver and cycling');

@@ -7,27 +7,9 @@
 %   octave-cli test_velkora_calibration.m <module folder>
 1;
 
-function fail(varargin)
-  global FAILURES
-  FAILURES{end + 1} = sprintf(varargin{:});
-end
-
-function check(condition, varargin)
-  if ~condition
-    fail(varargin{:});
-  end
-end
-
 % A fresh simulated sample: seeded, fast, the default one unless set here.
 function simulate(varargin)
-  for name = {'RESONANCE_MHZ', 'T1_MS', 'T2_MS', 'B1_90_US', 'SIGNAL', 'NOISE', 'SEED'}
-    unsetenv(['VELKORA_SIM_' name{1}]);
-  end
-  setenv('VELKORA_SIM_SPEEDUP', '1e6');
-  setenv('VELKORA_SIM_SEED', '99');
-  for k = 1:2:numel(varargin)
-    setenv(['VELKORA_SIM_' varargin{k}], varargin{k + 1});
-  end
+  simulate_sample('1e6', '99', varargin{:});
 end
 
 % Calls call() and returns its result and the warnings it gave, known by
@@ -58,6 +40,7 @@ end
 
 global FAILURES
 FAILURES = {};
+addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
 arguments = argv();
 addpath(arguments{1});
 
@@ -223,10 +206,4 @@ for noise = [1000 250]
         r.measurement.params.amplitude);
 end
 
-if isempty(FAILURES)
-  printf('all calibration checks passed\n');
-else
-  printf('%s\n', FAILURES{:});
-  printf('%d calibration checks failed\n', numel(FAILURES));
-  exit(1);
-end
+finish_checks('calibration');

@@ -7,16 +7,6 @@
 %   octave-cli test_velkora_inputs.m <module folder>
 1;
 
-function calls = journal_calls()
-  calls = {};
-  journal = getenv('VELKORA_SIM_JOURNAL');
-  if exist(journal, 'file')
-    text = fileread(journal);
-    delete(journal);
-    calls = cellfun(@strtok, strsplit(text(1:end - 1), "\n"), 'UniformOutput', false);
-  end
-end
-
 function [identifier, message] = error_of(name, args)
   identifier = '';
   message = '';
@@ -38,11 +28,12 @@ end
 
 arguments = argv();
 addpath(arguments{1});
+addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
 setenv('VELKORA_SIM_JOURNAL', [tempname() '.txt']);
 setenv('VELKORA_SIM_SPEEDUP', '1e9');
 setenv('VELKORA_SIM_SEED', '7');
 failures = {};
-journal_calls();
+journal_calls(true);
 
 %% Each bad input named, for every function it concerns.
 each = {'velkora_measure', {}; 'velkora_find_resonance', {}; 'velkora_noise', {};
@@ -76,7 +67,7 @@ for f = 1:rows(each)
     args = bad{k, 1};
     args = [args(1), series, args(2:end)];
     [identifier, message] = error_of(name, args);
-    calls = journal_calls();
+    calls = journal_calls(true);
     if ~strcmp(identifier, 'velkora:badParameter') || ~isempty(calls)
       failures{end + 1} = sprintf('%s, %s: %s "%s", journal %s', name, bad{k, 2}, identifier, ...
                                   message, strjoin(calls, ' '));
@@ -108,7 +99,7 @@ series_bad = {'velkora_nutation', {struct(), []}, 'no pulse times';
               'velkora_t1', {struct('pulse_time', 0.01), [0 0.1]}, 'a pulse the board refuses'};
 for k = 1:rows(series_bad)
   [identifier, message] = error_of(series_bad{k, 1}, series_bad{k, 2});
-  calls = journal_calls();
+  calls = journal_calls(true);
   if ~strcmp(identifier, 'velkora:badParameter') || ~isempty(calls)
     failures{end + 1} = sprintf('%s, %s: %s "%s", journal %s', series_bad{k, [1 3]}, identifier, ...
                                 message, strjoin(calls, ' '));
@@ -147,7 +138,7 @@ for f = 1:rows(each)
       end
     end
     [identifier, message] = error_of(name, args);
-    calls = journal_calls();
+    calls = journal_calls(true);
     if ~isempty(message) && ~strncmp(identifier, 'velkora:', 8)
       failures{end + 1} = sprintf('%s, random call %d: an error not ours: %s "%s"', name, trial, ...
                                   identifier, message);

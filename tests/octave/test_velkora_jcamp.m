@@ -8,17 +8,6 @@
 %   octave-cli test_velkora_jcamp.m <module folder> <jcamp reader folder>
 1;
 
-function fail(varargin)
-  global FAILURES
-  FAILURES{end + 1} = sprintf(varargin{:});
-end
-
-function check(condition, varargin)
-  if ~condition
-    fail(varargin{:});
-  end
-end
-
 function identifier = error_of(action)
   identifier = '';
   try
@@ -37,7 +26,7 @@ function read = read_back(reader_folder, files)
   [status, output] = system(command);
   read = {};
   if status ~= 0
-    fail('the reader failed: %s', output);
+    note_failure('the reader failed: %s', output);
     return;
   end
   lines = strsplit(strtrim(output), "\n");
@@ -46,6 +35,7 @@ end
 
 global FAILURES
 FAILURES = {};
+addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
 arguments = argv();
 addpath(arguments{1});
 reader_folder = arguments{2};
@@ -113,7 +103,7 @@ if numel(read) == rows(written)
     label = written{k, 2};
     check(strcmp(got.dataType, 'NMR SPECTRUM'), '%s: type %s', label, got.dataType);
     if numel(got.pages) ~= 2
-      fail('%s: %d pages', label, numel(got.pages));
+      note_failure('%s: %d pages', label, numel(got.pages));
       continue;
     end
     largest = max(abs([real(x.spectrum); imag(x.spectrum)]));
@@ -162,10 +152,4 @@ check(isequal(sort({before.name}), sort({after.name})), 'a failed write left %s'
 
 confirm_recursive_rmdir(false);
 rmdir(folder, 's');
-if isempty(FAILURES)
-  printf('all velkora_write_jcamp checks passed\n');
-else
-  printf('%s\n', FAILURES{:});
-  printf('%d velkora_write_jcamp checks failed\n', numel(FAILURES));
-  exit(1);
-end
+finish_checks('velkora_write_jcamp');

@@ -7,43 +7,12 @@
 %   octave-cli test_velkora_live.m <module folder>
 1;
 
-function fail(varargin)
-  global FAILURES
-  FAILURES{end + 1} = sprintf(varargin{:});
-end
-
-function check(condition, varargin)
-  if ~condition
-    fail(varargin{:});
-  end
-end
-
 % A fresh simulated sample, seeded and fast, the journal emptied, and a
 % fresh hidden figure to draw in.
 function simulate(varargin)
-  for name = {'RESONANCE_MHZ', 'T1_MS', 'T2_MS', 'B1_90_US', 'SIGNAL', 'NOISE'}
-    unsetenv(['VELKORA_SIM_' name{1}]);
-  end
-  setenv('VELKORA_SIM_SPEEDUP', '1e9');
-  setenv('VELKORA_SIM_SEED', '31');
-  for k = 1:2:numel(varargin)
-    setenv(['VELKORA_SIM_' varargin{k}], varargin{k + 1});
-  end
-  journal = getenv('VELKORA_SIM_JOURNAL');
-  if exist(journal, 'file')
-    delete(journal);
-  end
+  simulate_sample('1e9', '31', varargin{:});
   close('all');
   figure('Visible', 'off');
-end
-
-function calls = journal_calls()
-  calls = {};
-  journal = getenv('VELKORA_SIM_JOURNAL');
-  if exist(journal, 'file')
-    text = fileread(journal);
-    calls = cellfun(@strtok, strsplit(text(1:end - 1), "\n"), 'UniformOutput', false);
-  end
 end
 
 % Runs a call and returns its error identifier and message, and what it printed.
@@ -79,6 +48,7 @@ end
 
 global FAILURES
 FAILURES = {};
+addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
 arguments = argv();
 addpath(arguments{1});
 setenv('VELKORA_SIM_JOURNAL', [tempname() '.txt']);
@@ -177,10 +147,4 @@ check(strcmp(identifier, 'test:interrupt') && sum(strcmp(calls, 'kx_start')) == 
       strjoin(calls, ' '));
 
 delete(getenv('VELKORA_SIM_JOURNAL'));
-if isempty(FAILURES)
-  printf('all velkora_live checks passed\n');
-else
-  printf('%s\n', FAILURES{:});
-  printf('%d velkora_live checks failed\n', numel(FAILURES));
-  exit(1);
-end
+finish_checks('velkora_live');

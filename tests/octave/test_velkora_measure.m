@@ -6,41 +6,9 @@
 %   octave-cli test_velkora_measure.m <module folder>
 1;
 
-function fail(varargin)
-  global FAILURES
-  FAILURES{end + 1} = sprintf(varargin{:});
-end
-
-function check(condition, varargin)
-  if ~condition
-    fail(varargin{:});
-  end
-end
-
 % A fresh simulated sample: the default one unless set here.
 function simulate(varargin)
-  for name = {'RESONANCE_MHZ', 'T1_MS', 'T2_MS', 'B1_90_US', 'SIGNAL', 'NOISE', 'STATUS', ...
-              'SCAN_COUNT', 'DATA', 'DECIMATION'}
-    unsetenv(['VELKORA_SIM_' name{1}]);
-  end
-  setenv('VELKORA_SIM_SPEEDUP', '1e6');
-  setenv('VELKORA_SIM_SEED', '1234');
-  for k = 1:2:numel(varargin)
-    setenv(['VELKORA_SIM_' varargin{k}], varargin{k + 1});
-  end
-  journal = getenv('VELKORA_SIM_JOURNAL');
-  if exist(journal, 'file')
-    delete(journal);
-  end
-end
-
-function calls = journal_calls()
-  calls = {};
-  journal = getenv('VELKORA_SIM_JOURNAL');
-  if exist(journal, 'file')
-    text = fileread(journal);
-    calls = cellfun(@strtok, strsplit(text(1:end - 1), "\n"), 'UniformOutput', false);
-  end
+  simulate_sample('1e6', '1234', varargin{:});
 end
 
 % The transmit phases the runs of the journal were given: the value
@@ -86,6 +54,7 @@ end
 
 global FAILURES
 FAILURES = {};
+addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
 arguments = argv();
 addpath(arguments{1});
 setenv('VELKORA_SIM_JOURNAL', [tempname() '.txt']);
@@ -347,10 +316,4 @@ check(isempty(identifier) && elapsed >= 0.6 && busy < 0.3 && strcmp(state, 'off'
       'with pause off: %s, %.3f s real, %.3f s busy, pause %s', identifier, elapsed, busy, state);
 
 delete(getenv('VELKORA_SIM_JOURNAL'));
-if isempty(FAILURES)
-  printf('all velkora_measure checks passed\n');
-else
-  printf('%s\n', FAILURES{:});
-  printf('%d velkora_measure checks failed\n', numel(FAILURES));
-  exit(1);
-end
+finish_checks('velkora_measure');

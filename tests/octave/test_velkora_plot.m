@@ -8,27 +8,9 @@
 %   octave-cli test_velkora_plot.m <module folder>
 1;
 
-function fail(varargin)
-  global FAILURES
-  FAILURES{end + 1} = sprintf(varargin{:});
-end
-
-function check(condition, varargin)
-  if ~condition
-    fail(varargin{:});
-  end
-end
-
 % A fresh simulated sample, seeded and fast: the default one unless set here.
 function simulate(varargin)
-  for name = {'RESONANCE_MHZ', 'T1_MS', 'T2_MS', 'B1_90_US', 'SIGNAL', 'NOISE'}
-    unsetenv(['VELKORA_SIM_' name{1}]);
-  end
-  setenv('VELKORA_SIM_SPEEDUP', '1e9');
-  setenv('VELKORA_SIM_SEED', '2024');
-  for k = 1:2:numel(varargin)
-    setenv(['VELKORA_SIM_' varargin{k}], varargin{k + 1});
-  end
+  simulate_sample('1e9', '2024', varargin{:});
 end
 
 function m = measure(varargin)
@@ -74,6 +56,7 @@ end
 
 global FAILURES
 FAILURES = {};
+addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
 arguments = argv();
 module_folder = arguments{1};
 addpath(module_folder);
@@ -149,7 +132,7 @@ for k = 1:size(small, 1)
           small{k, 2}, limits_of(h, 'spectrum_whole'));
     close(h);
   catch err
-    fail('%s: %s', small{k, 2}, err.message);
+    note_failure('%s: %s', small{k, 2}, err.message);
   end
 end
 h = drawn(small{1, 1});
@@ -290,10 +273,4 @@ if exist(png, 'file')
   delete(png);
 end
 
-if isempty(FAILURES)
-  printf('all velkora_plot checks passed\n');
-else
-  printf('%s\n', FAILURES{:});
-  printf('%d velkora_plot checks failed\n', numel(FAILURES));
-  exit(1);
-end
+finish_checks('velkora_plot');

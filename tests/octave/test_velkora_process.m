@@ -9,27 +9,9 @@
 %   octave-cli test_velkora_process.m <module folder>
 1;
 
-function fail(varargin)
-  global FAILURES
-  FAILURES{end + 1} = sprintf(varargin{:});
-end
-
-function check(condition, varargin)
-  if ~condition
-    fail(varargin{:});
-  end
-end
-
 % A fresh simulated sample: the board's defaults unless set here.
 function simulate(varargin)
-  for name = {'RESONANCE_MHZ', 'T1_MS', 'T2_MS', 'B1_90_US', 'SIGNAL', 'NOISE', 'VERSION'}
-    unsetenv(['VELKORA_SIM_' name{1}]);
-  end
-  setenv('VELKORA_SIM_SPEEDUP', '1e6');
-  setenv('VELKORA_SIM_SEED', '2024');
-  for k = 1:2:numel(varargin)
-    setenv(['VELKORA_SIM_' varargin{k}], varargin{k + 1});
-  end
+  simulate_sample('1e6', '2024', varargin{:});
 end
 
 function identifier = error_of(action)
@@ -62,6 +44,7 @@ end
 
 global FAILURES
 FAILURES = {};
+addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
 arguments = argv();
 addpath(arguments{1});
 warning('off', 'velkora:lineTooNarrow');
@@ -253,10 +236,4 @@ for k = 1:numel(bad)
   check(strcmp(identifier, 'velkora:badParameter'), 'velkora_lines refusal %d: "%s"', k, identifier);
 end
 
-if isempty(FAILURES)
-  printf('all velkora_process checks passed\n');
-else
-  printf('%s\n', FAILURES{:});
-  printf('%d velkora_process checks failed\n', numel(FAILURES));
-  exit(1);
-end
+finish_checks('velkora_process');
