@@ -33,24 +33,28 @@ wait_s = 5 * truth_T1_s;
 
 % 1. The resonance, from one scan at the nominal SF.
 resonance = velkora_find_resonance(struct('SF', 21.3, 'num_scans', 1), 'Quiet', true);
-fprintf('resonance: the strongest line %+.2f Hz from 21.3 MHz (truth %+.2f Hz): SF = %.8f MHz\n', ...
-        resonance.offset_hz, truth_offset_hz, resonance.SF);
+fprintf(['resonance: the strongest line %+.2f Hz from 21.3 MHz (truth %+.2f Hz), SNR %.0f: ' ...
+         'SF = %.8f MHz\n'], resonance.offset_hz, truth_offset_hz, resonance.snr, resonance.SF);
 
 % 2. The 90 degree pulse, on resonance, pulse times up to a whole turn.
 p = struct('SF', resonance.SF, 'num_points', 4096, 'num_scans', 1);
 nutation = velkora_nutation(p, 0.5:0.5:32, 'Wait', wait_s, 'Quiet', true);
-fprintf('nutation: 90 degree pulse %.3f us (truth %.3f us), 180 degree pulse %.3f us\n', ...
-        nutation.pulse90_us, truth_pulse90_us, nutation.pulse180_us);
+fprintf('nutation: 90 degree pulse %.3f +- %.3f us (truth %.3f us), 180 degree pulse %.3f us\n', ...
+        nutation.pulse90_us, nutation.pulse90_sd_us, truth_pulse90_us, nutation.pulse180_us);
 
 % 3. T1 with that pulse: 2048 points at 50 kHz (41 ms) and 4 scans a run.
 p = struct('SF', resonance.SF, 'pulse_time', nutation.pulse90_us, 'num_points', 2048, ...
            'num_scans', 4);
 recovery = velkora_t1(p, [0 0.01 0.03 0.06 0.1 0.2 0.4 0.8], 'Wait', wait_s, 'Quiet', true);
-fprintf('T1: %.1f ms (truth %.1f ms)\n', 1000 * recovery.T1_s, 1000 * truth_T1_s);
+fprintf('T1: %.1f +- %.1f ms (truth %.1f ms)\n', 1000 * recovery.T1_s, 1000 * recovery.T1_sd_s, ...
+        1000 * truth_T1_s);
 
-% 4. The spectrum at the SF found, with the 90 degree pulse.
+% 4. The spectrum at the SF found, with the 90 degree pulse, phased: the
+% absorption spectrum shows each line's true shape and height, where the
+% magnitude's broad skirts would fill the gap between them.
 m = velkora_measure(struct('SF', resonance.SF, 'pulse_time', nutation.pulse90_us), ...
                     'Wait', wait_s, 'Quiet', true);
+s = velkora_process(m);
 
 % Drawn off-screen: gnuplot needs no display.
 if exist('OCTAVE_VERSION', 'builtin') && any(strcmp(available_graphics_toolkits(), 'gnuplot'))
@@ -68,7 +72,8 @@ plot(nutation.pulse90_us * [1 1], nutation.fit_amplitude * [0 1] / 1e3, 'k--');
 hold off;
 xlabel('pulse time (us)');
 ylabel('line signal (10^3 counts)');
-title(sprintf('nutation: 90 degree pulse %.2f us (fit)', nutation.pulse90_us));
+title(sprintf('nutation: 90 degree pulse %.3f \\pm %.3f us (fit)', nutation.pulse90_us, ...
+              nutation.pulse90_sd_us));
 
 subplot(2, 2, 2);
 t_s = linspace(0, max(recovery.recovery_time_s), 400);
@@ -77,14 +82,23 @@ plot(1000 * recovery.recovery_time_s, recovery.recovered, 'o', ...
 ylim([0 1.1]);
 xlabel('recovery time, end of pulse to next pulse (ms)');
 ylabel('recovered fraction');
-title(sprintf('saturation recovery: T1 %.0f ms (fit)', 1000 * recovery.T1_s));
+title(sprintf('saturation recovery: T1 %.1f \\pm %.1f ms (fit)', 1000 * recovery.T1_s, ...
+              1000 * recovery.T1_sd_s));
 
 subplot(2, 1, 2);
-plot(m.f_hz, abs(m.spectrum) / numel(m.fid) / 1e3);
+% The noise as a grey band of +-2 rms, the height of a line of SNR 1.
+scale = 1 / (numel(m.fid) * 1e3);
+band = 2 * s.noise_rms * scale;
+fill([-1300 500 500 -1300], [-band -band band band], [0.85 0.85 0.85], 'EdgeColor', 'none');
+hold on;
+plot(s.f_hz, real(s.spectrum) * scale);
+hold off;
 xlim([-1300 500]);
-xlabel(sprintf('frequency offset from SF = %.6f MHz (Hz)', resonance.SF));
-ylabel('magnitude (10^3 counts)');
-title(sprintf('spectrum at the SF found, %d scans, %.2f us pulse', m.scans, nutation.pulse90_us));
+set(gca, 'XDir', 'reverse');
+xlabel(sprintf('frequency offset from SF = %.6f MHz (Hz), decreasing to the right', resonance.SF));
+ylabel('absorption (10^3 counts)');
+title(sprintf(['absorption spectrum at the SF found, %d scans, %.2f us pulse; grey: ' ...
+               '\\pm2 rms noise (%.3g)'], m.scans, nutation.pulse90_us, s.noise_rms * scale));
 
 if ~exist(output_folder, 'dir')
   mkdir(output_folder);

@@ -51,8 +51,10 @@ function r = velkora_t1(p, delays_s, varargin)
 %     recovery_time_s     Trec for each
 %     recovered           the recovered fractions
 %     T1_s                the fitted T1, seconds, or NaN (above)
-%     T1_sd_s             its standard error, from the fit's residual: on
-%                         noise alone the truth lies within about 4 of them
+%     T1_sd_s             its standard error: the fit's residual, and the
+%                         reference's own noise, which moves every fraction
+%                         together; on noise alone the truth lies within
+%                         about 4 of them
 %     reference           S1, the reference's value at its strongest line
 %     reference_repeated  the same of the reference repeated at the end
 %     measurements        the runs, the reference first, a struct array
@@ -129,7 +131,14 @@ function r = velkora_t1(p, delays_s, varargin)
   r.T1_s = NaN;
   r.T1_sd_s = NaN;
   if shows_recovery(recovery_time_s, recovered, recovered_sd)
-    [r.T1_s, r.T1_sd_s] = fit_recovery(recovery_time_s, recovered);
+    [r.T1_s, fit_sd] = fit_recovery(recovery_time_s, recovered);
+    % Every fraction is divided by the one reference: its noise moves them
+    % all together, which the residual cannot show. T1 refitted with the
+    % reference one standard deviation larger gives that part of the error.
+    shifted = (real(sums / (single_scan * (1 + bin_noise(1) / abs(single_scan)))) - 1) / ...
+              (num_scans - 1);
+    reference_sd = abs(fit_recovery(recovery_time_s, shifted) - r.T1_s);
+    r.T1_sd_s = hypot(fit_sd, reference_sd);
   end
   r.reference = single_scan;
   r.reference_repeated = repeat.spectrum(bin);
