@@ -133,12 +133,14 @@ for seed = 1:4
 end
 
 %% A series without 'Wait' at a speed-up of 2, where the few ms between
-%% runs are far from the T1 of 200 ms: the first run repeated at the end
-%% reads less, and velkora:notRecovered says so. With 'Wait' of 6 T1 it
-%% does not, and the 90 degree pulse comes out right.
+%% runs (a few hundred on a busy machine) are far from a T1 of 2 s: the
+%% first run repeated at the end reads less, and velkora:notRecovered says
+%% so. With 'Wait' of 6 T1 on a T1 of 200 ms it does not, and the 90
+%% degree pulse comes out right.
 p = struct('num_points', 256, 'num_scans', 1, 'repetition_delay', 0);
 for wait_s = [0 1.2]
-  simulate('SPEEDUP', '2', 'RESONANCE_MHZ', '21.3', 'T1_MS', '200', 'T2_MS', '2');
+  T1_ms = 2000 - 1800 * (wait_s > 0);
+  simulate('SPEEDUP', '2', 'RESONANCE_MHZ', '21.3', 'T1_MS', num2str(T1_ms), 'T2_MS', '2');
   [r, warned] = run_capturing(@() velkora_nutation(p, [4 8 12 16 20 24], 'Wait', wait_s, ...
                                                    'Quiet', true));
   if wait_s == 0
@@ -150,7 +152,7 @@ for wait_s = [0 1.2]
           'nutation with Wait: %s, 90 degree pulse %g us', names(warned), r.pulse90_us);
   end
 end
-simulate('SPEEDUP', '2', 'RESONANCE_MHZ', '21.3', 'T1_MS', '200', 'T2_MS', '2');
+simulate('SPEEDUP', '2', 'RESONANCE_MHZ', '21.3', 'T1_MS', '2000', 'T2_MS', '2');
 [r, warned] = run_capturing(@() velkora_t1(struct('num_points', 1024, 'num_scans', 2), ...
                                            [0 0.01 0.02], 'Quiet', true));
 check(any(strcmp(warned, 'velkora:notRecovered')) && ...

@@ -272,13 +272,13 @@ for cycle = [2 4]
 end
 
 %% 'Wait' lets the sample recover before a run. At real time the few ms
-%% between two runs are too short for a T1 of 200 ms: a run right after
-%% another reads a fraction of the signal; one after 'Wait' 1.2 s (6 T1,
-%% e^-6 = 0.25 % left) reads it whole.
-simulate('SPEEDUP', '1', 'RESONANCE_MHZ', '21.3', 'T1_MS', '200', 'T2_MS', '2');
+%% between two runs (a few hundred on a busy machine) are too short for a
+%% T1 of 500 ms: a run right after another reads a fraction of the signal;
+%% one after 'Wait' 3 s (6 T1, e^-6 = 0.25 % left) reads it whole.
+simulate('SPEEDUP', '1', 'RESONANCE_MHZ', '21.3', 'T1_MS', '500', 'T2_MS', '2');
 p = struct('num_points', 256, 'num_scans', 1, 'repetition_delay', 0);
 peaks = zeros(1, 3);
-waits = [1.2 0 1.2];
+waits = [3 0 3];
 for k = 1:3
   m = velkora_measure(p, 'Quiet', true, 'Wait', waits(k));
   peaks(k) = max(abs(m.spectrum));
