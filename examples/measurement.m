@@ -102,8 +102,10 @@ warning(previous);
 fprintf('without cycling, %d lines instead of %d:\n', numel(L_uncycled), numel(L));
 for k = 1:numel(L_uncycled)
   what = 'a line';
-  if abs(L_uncycled(k).offset_hz) < 5
-    what = 'the receiver''s DC offset';
+  if abs(L_uncycled(k).offset_hz) < 50
+    % A constant over the window is a sinc in the zero-filled spectrum:
+    % its sidelobes stand beside the spike.
+    what = 'the receiver''s DC offset, or a sidelobe of it';
   elseif any(abs(truths(:, 1) + L_uncycled(k).offset_hz) < 5)
     what = 'the quadrature image of a line';
   end
