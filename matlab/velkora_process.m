@@ -87,7 +87,10 @@ function s = velkora_process(m, varargin)
   sw_hz = 1000 * m.sw_khz;
   fid = double(m.fid);
   if dc_correction
-    fid = fid - mean(fid(floor(0.75 * n) + 1:n));
+    % The mean of the last quarter, as sum over count: mean() costs more
+    % in checks than in adding.
+    tail = floor(0.75 * n) + 1:n;
+    fid = fid - sum(fid(tail)) / numel(tail);
   end
   if lb_hz > 0
     fid = fid .* exp((-pi * lb_hz / sw_hz) * (0:n - 1)');
@@ -102,7 +105,11 @@ function s = velkora_process(m, varargin)
   else
     raw = fftshift(fft(fid, points));
   end
-  f_hz = ((0:points - 1)' - first) * (sw_hz / points);
+  % Both axes in as few passes over their points as can be: the bin
+  % numbers counted from SF's bin, then one multiply; ppm from f_hz with
+  % one multiply and one add (equal to the form in the help but for
+  % rounding).
+  f_hz = (-first:points - 1 - first)' * (sw_hz / points);
   % Bins at the FID's own spacing carry independent noise.
   own_bins = 1:max(1, floor(points / n)):points;
 
@@ -119,7 +126,7 @@ function s = velkora_process(m, varargin)
 
   s = struct();
   s.f_hz = f_hz;
-  s.ppm = reference(2) + (f_hz - reference(1)) / sf_mhz;
+  s.ppm = f_hz * (1 / sf_mhz) + (reference(2) - reference(1) / sf_mhz);
   s.spectrum = spectrum;
   s.phase0_deg = phase0_deg;
   s.phase1_deg = phase1_deg;
