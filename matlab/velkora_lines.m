@@ -63,22 +63,21 @@ function L = velkora_lines(s, varargin)
   % Every candidate is measured at once (a line's measure does not depend
   % on the others); height is NaN where a candidate is no line's top.
   [height, centre, width, baseline] = measured_lines(absorption, candidates);
-  % Then they are taken strongest first, each judged against the lines
-  % already taken: what those add at a candidate counts as its floor, so
-  % a bump that stands less than min_height above them is no line. Only
-  % the measured candidates can be taken.
-  measured = find(~isnan(height));
-  found_lines = zeros(size(measured));
+  % Then the lines high enough and not so broad as to be baseline are
+  % taken strongest first, each judged against the lines already taken:
+  % what those add at a candidate counts as its floor, so a bump that
+  % stands less than min_height above them is no line.
+  eligible = find(height >= min_height & ~(width * bin_hz > 0.01 * bin_hz * points));
+  found_lines = zeros(size(eligible));
   taken = zeros(0, 1);
-  for j = 1:numel(measured)
-    c = measured(j);
-    if absorption(candidates(c)) - floor_at(c) - found_lines(j) < min_height || ...
-       height(c) < min_height || width(c) * bin_hz > 0.01 * bin_hz * points
+  for j = 1:numel(eligible)
+    c = eligible(j);
+    if absorption(candidates(c)) - floor_at(c) - found_lines(j) < min_height
       continue;
     end
     taken(end + 1, 1) = c; %#ok<AGROW>
     found_lines = found_lines + ...
-                  height(c) ./ (1 + (2 * (candidates(measured) - centre(c)) / width(c)) .^ 2);
+                  height(c) ./ (1 + (2 * (candidates(eligible) - centre(c)) / width(c)) .^ 2);
   end
   height = height(taken);
   centre = centre(taken);
@@ -188,13 +187,13 @@ function edge = run_ends(absorption, tops, direction, baseline, half)
   % The last bin from each top outwards (its direction -1 or 1) that
   % stands at half or more above its baseline, the run stopping at the
   % spectrum's end; NaN where a bin of the run is higher than its top. The
-  % run is looked for in windows further out, each four times as long as
+  % run is looked for in windows further out, each eight times as long as
   % the one before, until they hold its end: a broad line costs a few
   % vector operations, not one per bin.
   points = numel(absorption);
   edge = nan(size(tops));
   open = (1:numel(tops))';
-  steps = 1:32;
+  steps = 1:64;
   while ~isempty(open)
     bins = tops(open) + direction(open) .* steps;
     inside = bins >= 1 & bins <= points;
@@ -209,7 +208,7 @@ function edge = run_ends(absorption, tops, direction, baseline, half)
     done = stopped & ~higher;
     edge(open(done)) = tops(open(done)) + direction(open(done)) .* (steps(first(done))' - 1);
     open = open(~stopped & ~higher);
-    steps = steps(end) + 1:4 * steps(end) + 4;
+    steps = steps(end) + 1:8 * steps(end) + 8;
   end
 end
 
@@ -319,14 +318,20 @@ end
 
 function area = line_areas(absorption, centre, width, baseline)
   % Each line's area in bins over 4 widths either side of its top, less
-  % the baseline's. A Lorentzian has 2/pi*atan(8) of its area there.
+  % the baseline's. A Lorentzian has 2/pi*atan(8) of its area there. The
+  % lines' regions are the columns of one matrix, padded below with zeros
+  % that add nothing.
   points = numel(absorption);
-  area = zeros(size(centre));
-  for c = 1:numel(centre)
-    region = (max(1, ceil(centre(c) - 4 * width(c))):min(points, floor(centre(c) + 4 * width(c))))';
-    area(c) = (sum(absorption(region)) - sum(baseline(c, 1) + baseline(c, 2) * region)) / ...
-              (2 / pi * atan(8));
-  end
+  first = max(1, ceil(centre - 4 * width));
+  last = min(points, floor(centre + 4 * width));
+  region = first' + (0:max([last - first; 0]))';
+  outside = region > last';
+  region(outside) = 1;
+  values = reshape(absorption(region), size(region));
+  values(outside) = 0;
+  under = baseline(:, 1)' + baseline(:, 2)' .* region;
+  under(outside) = 0;
+  area = (sum(values, 1) - sum(under, 1))' / (2 / pi * atan(8));
 end
 
 function warn_when_cut_off(offset_hz, fwhm_hz, s, sw_hz)

@@ -236,17 +236,25 @@ function ramp = linear_phase(start_rad, step_rad, points)
 end
 
 function near = upper_half(spectrum, peak)
-  % The bins of the peak's upper half and one more on each side.
+  % The bins of the peak's upper half and one more on each side. The
+  % magnitudes are taken over a window around the peak, four times wider
+  % each time until it holds both ends of the upper half: a few vector
+  % operations however broad the line, and abs() of a few bins only.
+  points = numel(spectrum);
   half = abs(spectrum(peak)) / 2;
-  low = peak;
-  while low > 1 && abs(spectrum(low - 1)) >= half
-    low = low - 1;
+  reach = 16;
+  while true
+    window = (max(1, peak - reach):min(points, peak + reach))';
+    % Below half, or NaN: where the upper half ends.
+    below = window(~(abs(spectrum(window)) >= half));
+    low = max([below(below < peak); 0]) + 1;
+    high = min([below(below > peak); points + 1]) - 1;
+    if (low > window(1) || window(1) == 1) && (high < window(end) || window(end) == points)
+      break;
+    end
+    reach = 4 * reach;
   end
-  high = peak;
-  while high < numel(spectrum) && abs(spectrum(high + 1)) >= half
-    high = high + 1;
-  end
-  near = (max(1, low - 1):min(numel(spectrum), high + 1))';
+  near = (max(1, low - 1):min(points, high + 1))';
 end
 
 function text = text_field(m, name)

@@ -24,9 +24,13 @@ function rms = spectrum_noise_rms(spectrum)
   % x (odd about the middle) x is orthogonal to 1 and to x.^2, and x.^2
   % less its mean is orthogonal to 1. Taking every stretch's projection on
   % it away (a column each) is the least-squares fit, without a solve.
-  x = ((1:length_each)' - (length_each + 1) / 2) / length_each;
-  square = x .^ 2 - sum(x .^ 2) / length_each;
-  basis = [ones(length_each, 1) / sqrt(length_each), x / norm(x), square / norm(square)];
+  % It depends on the stretch's length only: kept from the call before.
+  persistent basis
+  if size(basis, 1) ~= length_each
+    x = ((1:length_each)' - (length_each + 1) / 2) / length_each;
+    square = x .^ 2 - sum(x .^ 2) / length_each;
+    basis = [ones(length_each, 1) / sqrt(length_each), x / norm(x), square / norm(square)];
+  end
   stretch_values = reshape(values(1:stretches * length_each), length_each, stretches);
   residual = stretch_values - basis * (basis' * stretch_values);
   % The three fitted coefficients take three degrees of freedom.
