@@ -113,7 +113,8 @@ function [candidates, floor_at] = line_candidates(absorption, min_height)
   lowest = min([lowest; [inf, lowest(1:end - 1)]; [lowest(2:end), inf]], [], 1);
   % Only a block whose highest bin stands min_height above its floor holds
   % any: the others are passed over without a look at each of their bins.
-  tall = find(max(by_block, [], 1) - lowest >= min_height);
+  % (A row, also when empty: find() of one block's test gives 0-by-0.)
+  tall = reshape(find(max(by_block, [], 1) - lowest >= min_height), 1, []);
   bins = (tall - 1) * block + (1:block)';
   high = reshape(bins(by_block(:, tall) - lowest(tall) >= min_height), [], 1);
   if blocks * block < points
