@@ -234,7 +234,8 @@ function at = half_height_points(k, y, half)
   lines = size(k, 1);
   beyond = y - half;
   straddle = 1 + (~(beyond(:, 1) .* beyond(:, 2) <= 0) & beyond(:, 2) .* beyond(:, 3) <= 0);
-  from = sub2ind([lines 3], (1:lines)', straddle);
+  % Linear index of each line's first straddling bin; + lines is the next.
+  from = (1:lines)' + (straddle - 1) * lines;
   at = k(from) + (half - y(from)) ./ (y(from + lines) - y(from));
   c = parabola_through(1 ./ y);
   % c(:, 1)*x^2 + c(:, 2)*x + c(:, 3) = 1/half, x from the middle bin:
