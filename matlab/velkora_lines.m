@@ -197,17 +197,18 @@ function edge = run_ends(absorption, tops, direction, baseline, half)
   steps = 1:64;
   while ~isempty(open)
     bins = tops(open) + direction(open) .* steps;
-    inside = bins >= 1 & bins <= points;
-    bins = min(max(bins, 1), points);
-    % A NaN half (no top) ends the run at once.
-    [stopped, first] = max(~inside | ~(above_baseline(absorption, bins, baseline(open, :)) >= ...
-                                       half(open)), [], 2);
+    values = reshape(absorption(min(max(bins, 1), points)), size(bins));
+    % The run ends before the first bin beyond the spectrum or below half
+    % above the baseline (at once for a NaN half: no top).
+    [stopped, first] = max(bins < 1 | bins > points | ...
+                           ~(values - baseline(open, 1) - baseline(open, 2) .* bins >= half(open)), ...
+                           [], 2);
+    last = steps(first)' - 1;
     % A higher bin anywhere in a run not yet ended settles it too. The
     % runs still open held neither in the windows before this one.
-    higher = any(reshape(absorption(bins), size(bins)) > absorption(tops(open)) & ...
-                 (steps < steps(first)' | ~stopped), 2);
+    higher = any(values > absorption(tops(open)) & (steps <= last | ~stopped), 2);
     done = stopped & ~higher;
-    edge(open(done)) = tops(open(done)) + direction(open(done)) .* (steps(first(done))' - 1);
+    edge(open(done)) = tops(open(done)) + direction(open(done)) .* last(done);
     open = open(~stopped & ~higher);
     steps = steps(end) + 1:8 * steps(end) + 8;
   end
