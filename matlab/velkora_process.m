@@ -87,7 +87,10 @@ function s = velkora_process(m, varargin)
   sw_hz = 1000 * m.sw_khz;
   fid = double(m.fid);
   if dc_correction
-    fid = fid - mean(fid(floor(0.75 * n) + 1:n));
+    % The mean of the last quarter, as sum over count: mean() costs more
+    % in checks than in adding.
+    tail = floor(0.75 * n) + 1:n;
+    fid = fid - sum(fid(tail)) / numel(tail);
   end
   if lb_hz > 0
     fid = fid .* exp((-pi * lb_hz / sw_hz) * (0:n - 1)');
@@ -102,7 +105,11 @@ function s = velkora_process(m, varargin)
   else
     raw = fftshift(fft(fid, points));
   end
-  f_hz = ((0:points - 1)' - first) * (sw_hz / points);
+  % Both axes in as few passes over their points as can be: the bin
+  % numbers counted from SF's bin, then one multiply; ppm from f_hz with
+  % one multiply and one add (equal to the form in the help but for
+  % rounding).
+  f_hz = (-first:points - 1 - first)' * (sw_hz / points);
   % Bins at the FID's own spacing carry independent noise.
   own_bins = 1:max(1, floor(points / n)):points;
 
@@ -119,7 +126,7 @@ function s = velkora_process(m, varargin)
 
   s = struct();
   s.f_hz = f_hz;
-  s.ppm = reference(2) + (f_hz - reference(1)) / sf_mhz;
+  s.ppm = f_hz * (1 / sf_mhz) + (reference(2) - reference(1) / sf_mhz);
   s.spectrum = spectrum;
   s.phase0_deg = phase0_deg;
   s.phase1_deg = phase1_deg;
@@ -229,17 +236,25 @@ function ramp = linear_phase(start_rad, step_rad, points)
 end
 
 function near = upper_half(spectrum, peak)
-  % The bins of the peak's upper half and one more on each side.
+  % The bins of the peak's upper half and one more on each side. The
+  % magnitudes are taken over a window around the peak, four times wider
+  % each time until it holds both ends of the upper half: a few vector
+  % operations however broad the line, and abs() of a few bins only.
+  points = numel(spectrum);
   half = abs(spectrum(peak)) / 2;
-  low = peak;
-  while low > 1 && abs(spectrum(low - 1)) >= half
-    low = low - 1;
+  reach = 16;
+  while true
+    window = (max(1, peak - reach):min(points, peak + reach))';
+    % Below half, or NaN: where the upper half ends.
+    below = window(~(abs(spectrum(window)) >= half));
+    low = max([below(below < peak); 0]) + 1;
+    high = min([below(below > peak); points + 1]) - 1;
+    if (low > window(1) || window(1) == 1) && (high < window(end) || window(end) == points)
+      break;
+    end
+    reach = 4 * reach;
   end
-  high = peak;
-  while high < numel(spectrum) && abs(spectrum(high + 1)) >= half
-    high = high + 1;
-  end
-  near = (max(1, low - 1):min(numel(spectrum), high + 1))';
+  near = (max(1, low - 1):min(points, high + 1))';
 end
 
 function text = text_field(m, name)

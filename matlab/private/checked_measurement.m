@@ -14,8 +14,8 @@ function m = checked_measurement(m, caller)
           caller);
   end
   n = numel(m.fid);
-  vectors = {m.t, m.fid, m.f_hz, m.spectrum};
-  same_columns = n >= 1 && all(cellfun(@(c) isnumeric(c) && iscolumn(c) && numel(c) == n, vectors));
+  same_columns = n >= 1 && is_column(m.t, n) && is_column(m.fid, n) && ...
+                 is_column(m.f_hz, n) && is_column(m.spectrum, n);
   if ~(same_columns && isreal(m.t) && isreal(m.f_hz) && ...
        isstruct(m.params) && isscalar(m.params) && ...
        isnumeric(m.sw_khz) && isscalar(m.sw_khz) && isreal(m.sw_khz) && ...
@@ -24,4 +24,8 @@ function m = checked_measurement(m, caller)
           'velkora_measure (t, fid, f_hz and spectrum vectors of one length, sw_khz above 0)'], ...
           caller);
   end
+end
+
+function ok = is_column(value, n)
+  ok = isnumeric(value) && iscolumn(value) && numel(value) == n;
 end

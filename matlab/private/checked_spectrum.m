@@ -22,10 +22,10 @@ function s = checked_spectrum(s, caller, min_points)
           'velkora_process, with the fields %s'], caller, strjoin(needed, ', '));
   end
   n = numel(s.ppm);
-  vectors = {s.f_hz, s.ppm, s.spectrum};
-  if ~(n >= min_points && n >= 1 && ...
-       all(cellfun(@(c) isnumeric(c) && iscolumn(c) && numel(c) == n && all(isfinite(c)), ...
-                   vectors)) && isreal(s.f_hz) && isreal(s.ppm) && all(diff(s.f_hz) > 0))
+  if ~(n >= min_points && n >= 1 && is_column(s.f_hz, n) && ...
+       is_column(s.ppm, n) && is_column(s.spectrum, n) && ...
+       isreal(s.f_hz) && isreal(s.ppm) && ...
+       is_ascending(s.f_hz) && all_finite(s.ppm) && all_finite(s.spectrum))
     error('velkora:badParameter', ['%s: the spectrum''s f_hz (ascending), ppm and spectrum ' ...
           'must be finite columns of one length, at least %d'], caller, max(1, min_points));
   end
@@ -54,6 +54,23 @@ function s = checked_spectrum(s, caller, min_points)
   end
 end
 
+function ok = is_ascending(f)
+  % Strictly ascending and finite, in one pass over the differences: a NaN
+  % or an Inf inside leaves a difference that is NaN or not above 0, so
+  % with finite ends every point is finite.
+  ok = isfinite(f(1)) && isfinite(f(end)) && all(diff(f) > 0);
+end
+
+function ok = all_finite(values)
+  % A finite sum means no element is NaN or Inf (either would carry into
+  % it); only a sum that overflows needs every element looked at.
+  ok = isfinite(sum(values)) || all(isfinite(values));
+end
+
 function ok = is_real_number(value)
   ok = isnumeric(value) && isscalar(value) && isreal(value);
+end
+
+function ok = is_column(value, n)
+  ok = isnumeric(value) && iscolumn(value) && numel(value) == n;
 end

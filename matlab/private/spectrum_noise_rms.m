@@ -20,13 +20,27 @@ function rms = spectrum_noise_rms(spectrum)
     rms = NaN;
     return;
   end
-  % Centred and scaled abscissa, so that the fit is well conditioned; one
-  % solve fits every stretch at once (a column each).
-  x = ((1:length_each)' - (length_each + 1) / 2) / length_each;
-  basis = [ones(length_each, 1), x, x .^ 2];
+  % A parabola's orthonormal basis over a stretch: on the centred abscissa
+  % x (odd about the middle) x is orthogonal to 1 and to x.^2, and x.^2
+  % less its mean is orthogonal to 1. Taking every stretch's projection on
+  % it away (a column each) is the least-squares fit, without a solve.
+  % It depends on the stretch's length only: kept from the call before.
+  persistent basis
+  if size(basis, 1) ~= length_each
+    x = ((1:length_each)' - (length_each + 1) / 2) / length_each;
+    square = x .^ 2 - sum(x .^ 2) / length_each;
+    basis = [ones(length_each, 1) / sqrt(length_each), x / norm(x), square / norm(square)];
+  end
   stretch_values = reshape(values(1:stretches * length_each), length_each, stretches);
-  residual = stretch_values - basis * (basis \ stretch_values);
+  residual = stretch_values - basis * (basis' * stretch_values);
   % The three fitted coefficients take three degrees of freedom.
   residual_rms = sqrt(sum(residual .^ 2, 1) / (length_each - 3));
-  rms = median(residual_rms);
+  % Their median, from a sort: median() costs more in checks than the
+  % sort of sixteen values. Any NaN (a spectrum that is not finite) makes
+  % it NaN.
+  sorted = sort(residual_rms);
+  rms = (sorted(floor((stretches + 1) / 2)) + sorted(ceil((stretches + 1) / 2))) / 2;
+  if isnan(sorted(end))
+    rms = NaN;
+  end
 end
