@@ -53,7 +53,7 @@ function r = velkora_find_resonance(p, varargin)
   m = velkora_measure(p, 'Quiet', options.Quiet, options.pass_on{:});
   sw_hz = 1000 * m.sw_khz;
   offset_hz = strongest_line_offset(m.spectrum, m.f_hz, sw_hz);
-  snr = max(abs(m.spectrum)) / (2 * spectrum_noise_rms(m.spectrum));
+  snr = max(abs(m.spectrum)) / (2 * baseline_noise_rms(m.spectrum));
 
   r = struct();
   r.offset_hz = offset_hz;

@@ -110,7 +110,7 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
   end
   points = numel(repeat.fid);
   signal_repeated = real(repeat.spectrum(bin) / points * direction);
-  noise_sd = spectrum_noise_rms([measurements(1).spectrum; repeat.spectrum]) / points;
+  noise_sd = baseline_noise_rms([measurements(1).spectrum; repeat.spectrum]) / points;
 
   r = struct();
   r.pulse_time_us = pulse_times_us;

@@ -120,7 +120,7 @@ function r = velkora_t1(p, delays_s, varargin)
   recovery_time_s = arrayfun(@(m) 1e-6 * m.params.trans_time + 1e-3 * m.acq_time_ms + ...
                                   m.params.repetition_delay, measurements(2:end));
   % The noise of each fraction, from the noise of each run's spectrum.
-  bin_noise = arrayfun(@(m) spectrum_noise_rms(m.spectrum), measurements);
+  bin_noise = arrayfun(@(m) baseline_noise_rms(m.spectrum), measurements);
   recovered_sd = sqrt(bin_noise(2:end) .^ 2 + abs(sums / single_scan) .^ 2 * bin_noise(1) ^ 2) / ...
                  abs(single_scan) / (num_scans - 1);
 
@@ -150,7 +150,7 @@ function r = velkora_t1(p, delays_s, varargin)
 
   warn_if_transverse_left(measurements(1));
   warn_unless_recovered(r.reference, r.reference_repeated, ...
-                        spectrum_noise_rms([measurements(1).spectrum; repeat.spectrum]), caller);
+                        baseline_noise_rms([measurements(1).spectrum; repeat.spectrum]), caller);
   if isnan(r.T1_s)
     warning('velkora:noRecovery', ['the recovered fractions (%s) show no recovery to fit: ' ...
             'T1 is not set, far shorter than the shortest or far longer than the longest ' ...
@@ -177,7 +177,7 @@ function warn_if_transverse_left(reference)
   % the noise's own scatter, 1/sqrt(points) of it, leaves it clear.
   fid = reference.fid;
   n = numel(fid);
-  noise_power = 2 * spectrum_noise_rms(reference.spectrum) ^ 2 / n;
+  noise_power = 2 * baseline_noise_rms(reference.spectrum) ^ 2 / n;
   end_points = max(1, floor(n / 16));
   start_points = max(1, min(16, floor(n / 256)));
   end_excess = mean(abs(fid(end - end_points + 1:end)) .^ 2) - noise_power;

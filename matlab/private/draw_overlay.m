@@ -36,9 +36,9 @@ function draw_overlay(figure_handle, items)
       n = numel(item.fid);
       x{k} = item.params.SF + item.f_hz / 1e6;
       y{k} = abs(double(item.spectrum)) / n / 1e3;
-      noise(k) = spectrum_noise_rms(item.spectrum) / n / 1e3;
+      noise(k) = baseline_noise_rms(item.spectrum) / n / 1e3;
     end
-    labels{k} = spectrum_label(item);
+    labels{k} = legend_entry(item);
   end
   all_x = vertcat(x{:});
   all_y = vertcat(y{:});

@@ -65,7 +65,7 @@ function limits = sorted_limits(ppm, sf_mhz)
 end
 
 function text = summary(s, at, height, snr)
-  texts = {spectrum_label(s)};
+  texts = {legend_entry(s)};
   if isfield(s, 'driver') && ~isempty(s.driver)
     texts{end + 1} = ['driver ' s.driver];
   end

@@ -4,7 +4,7 @@ function [span_s, found] = fid_span_s(fid, t, noise_rms, offset_hz)
 %
 %   fid        the FID (complex column), counts
 %   t          its sample times, s
-%   noise_rms  the rms noise of its spectrum, counts (spectrum_noise_rms);
+%   noise_rms  the rms noise of its spectrum, counts (baseline_noise_rms);
 %              NaN when unknown
 %   offset_hz  the strongest line's offset from SF, Hz
 %

@@ -11,7 +11,7 @@ function line = strongest_line(m)
 %                (-180 to 180): the angle of sum(fid .* exp(-2i*pi*offset_hz*t)),
 %                the line's phase at the start of the acquisition
 %     snr        the highest point of the magnitude spectrum divided by twice
-%                the rms noise of the spectrum (spectrum_noise_rms); NaN when
+%                the rms noise of the spectrum (baseline_noise_rms); NaN when
 %                the noise cannot be told (fewer than 4 points)
 %     noise_rms  that rms noise of the spectrum, counts (not divided)
 
@@ -20,7 +20,7 @@ function line = strongest_line(m)
   n = numel(fid);
   peak = max(abs(spectrum));
   line = struct('offset_hz', 0, 'height', peak / n, 'phase_deg', 0, 'snr', NaN, ...
-                'noise_rms', spectrum_noise_rms(spectrum));
+                'noise_rms', baseline_noise_rms(spectrum));
   if peak > 0
     line.offset_hz = strongest_line_offset(spectrum, m.f_hz, 1000 * m.sw_khz);
     line.phase_deg = angle(sum(fid .* exp(-2i * pi * line.offset_hz * m.t))) * 180 / pi;

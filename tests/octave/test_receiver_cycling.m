@@ -52,7 +52,7 @@ for k = 1:rows(runs)
   q = p;
   q.num_scans = scans;
   m = velkora_measure(q, 'Quiet', true, 'Cycle', cycle);
-  noise = spectrum_noise_rms(m.spectrum);
+  noise = baseline_noise_rms(m.spectrum);
   % 1000 counts per scan and channel, 4 scans of 4096 points: 1000*sqrt(4*4096).
   check(abs(noise / 128000 - 1) < 0.1, 'Cycle %d: noise rms %g, expected 128000', cycle, noise);
   spike = abs(spike_at(m, 0)) / noise;
@@ -82,7 +82,7 @@ for k = 1:rows(runs)
   q = p;
   q.num_scans = scans;
   m = velkora_measure(q, 'Quiet', true, 'Cycle', cycle);
-  noise = spectrum_noise_rms(m.spectrum);
+  noise = baseline_noise_rms(m.spectrum);
   image = peak_near(m, -5000);
   ratio = image / peak_near(m, 5000);
   if cycle < 4

@@ -1,6 +1,6 @@
-function label = spectrum_label(x)
-%SPECTRUM_LABEL One line naming a measurement or a processed spectrum: SF, scans, start.
-%   label = spectrum_label(x)
+function label = legend_entry(x)
+%LEGEND_ENTRY One line naming a measurement or a processed spectrum: SF, scans, start.
+%   label = legend_entry(x)
 %
 %   x is a measurement of velkora_measure (SF from params.SF) or a
 %   processed spectrum (SF from sf_mhz), checked by the caller. The scans

@@ -1,6 +1,6 @@
-function rms = spectrum_noise_rms(spectrum)
-%SPECTRUM_NOISE_RMS The rms noise of a spectrum's real part, away from its lines.
-%   rms = spectrum_noise_rms(spectrum)
+function rms = baseline_noise_rms(spectrum)
+%BASELINE_NOISE_RMS The rms noise of a spectrum's real part, away from its lines.
+%   rms = baseline_noise_rms(spectrum)
 %
 %   The spectrum (a vector, complex or real) is cut into equal stretches;
 %   in each, a low-order polynomial baseline (a parabola) is taken away
