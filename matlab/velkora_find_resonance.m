@@ -52,8 +52,9 @@ function r = velkora_find_resonance(p, varargin)
   options = measure_options(varargin, 'velkora_find_resonance');
   m = velkora_measure(p, 'Quiet', options.Quiet, options.pass_on{:});
   sw_hz = 1000 * m.sw_khz;
-  offset_hz = strongest_line_offset(m.spectrum, m.f_hz, sw_hz);
-  snr = max(abs(m.spectrum)) / (2 * baseline_noise_rms(m.spectrum));
+  line = strongest_line(m);
+  offset_hz = line.offset_hz;
+  snr = line.snr;
 
   r = struct();
   r.offset_hz = offset_hz;

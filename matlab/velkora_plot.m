@@ -75,7 +75,7 @@ function h = velkora_plot(x, file)
   items = plot_items(x);
   writing = nargin > 1;
   if writing
-    file = checked_file_name(file);
+    file = checked_file_name(file, 'velkora_plot', 'measurement.png');
     figure_handle = invisible_figure();
   else
     figure_handle = gcf;
@@ -154,15 +154,5 @@ function item = checked_item(item, which)
     if isfield(item, name{1}) && ~is_text_row(item.(name{1}))
       error('velkora:badParameter', '%s: the measurement''s %s must be text', caller, name{1});
     end
-  end
-end
-
-function file = checked_file_name(file)
-  if isa(file, 'string') && isscalar(file)
-    file = char(file);
-  end
-  if ~(ischar(file) && size(file, 1) == 1 && ~isempty(file))
-    error('velkora:badParameter', ['velkora_plot: the file must be a name of one row of text, ' ...
-          'such as ''measurement.png''']);
   end
 end

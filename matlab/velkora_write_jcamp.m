@@ -54,9 +54,7 @@ function velkora_write_jcamp(x, file, varargin)
     x = checked_spectrum(x, caller, 8);
     default_title = 'velkora spectrum';
   end
-  if ~(ischar(file) && size(file, 1) == 1 && ~isempty(file))
-    error('velkora:badParameter', '%s: the file must be a name, such as ''spectrum.jdx''', caller);
-  end
+  file = checked_file_name(file, caller, 'spectrum.jdx');
   options = read_options(varargin, struct('Title', default_title, 'Owner', '', ...
                                           'Nucleus', '^1H'), caller);
   for name = {'Title', 'Owner', 'Nucleus'}

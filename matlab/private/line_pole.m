@@ -1,6 +1,6 @@
-function [z, peak_value] = line_pole(X, w, fid_points)
+function [z, peak_value, a] = line_pole(X, w, fid_points)
 %LINE_POLE One decaying line fitted exactly to a few bins of its spectrum.
-%   [z, peak_value] = line_pole(X, w, fid_points)
+%   [z, peak_value, a] = line_pole(X, w, fid_points)
 %
 %   X           a few bins (three or more) of fft(fid, M), M >= fid_points
 %   w           exp(-2i*pi*f_hz/sw_hz) at those bins, f_hz their offsets
@@ -17,15 +17,19 @@ function [z, peak_value] = line_pole(X, w, fid_points)
 %               -log(abs(z))*sw_hz/pi its full width at half height
 %   peak_value  the fitted spectrum at the line's own offset: its angle is
 %               the line's phase there, its magnitude the line's height
+%   a           the line's first point: without zero-filling its spectrum
+%               is a/(1 - z*w) at every bin
 
   wn = w .^ fid_points;
   if max(abs(wn - 1)) < 1e-9
     solution = [ones(size(X)), w .* X] \ X;
     z = solution(2);
-    at_centre = solution(1);
+    a = solution(1);
+    at_centre = a;
   else
     solution = [ones(size(X)), -wn, w .* X] \ X;
     z = solution(3);
+    a = solution(1);
     % At the line's own offset z*w is abs(z).
     at_centre = solution(1) - solution(2) * (abs(z) / z) ^ fid_points;
   end

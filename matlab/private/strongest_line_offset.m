@@ -27,20 +27,20 @@ function offset_hz = strongest_line_offset(spectrum, f_hz, sw_hz)
 end
 
 function [offset_hz, model, near] = fit_line(spectrum, peak, f_hz, w, sw_hz)
-  % X - z*(X.*w) = c is linear in c and z, and z's angle is the frequency.
+  % The line a*z^k fitted to the bins of its upper half; z's angle is its
+  % frequency, and a/(1 - z*w) its spectrum at every bin.
   offset_hz = f_hz(peak);
   model = zeros(size(spectrum));
   near = upper_half(abs(spectrum), peak);
   if isempty(near)
     return;
   end
-  X = spectrum(near);
-  solution = [ones(size(X)), X .* w(near)] \ X;
-  fitted_hz = angle(solution(2)) * sw_hz / (2 * pi);
+  [z, ~, a] = line_pole(spectrum(near), w(near), numel(spectrum));
+  fitted_hz = angle(z) * sw_hz / (2 * pi);
   % Noise alone, or a shape far from a line, can throw the fit off the bins.
   if fitted_hz >= f_hz(near(1)) && fitted_hz <= f_hz(near(end))
     offset_hz = fitted_hz;
-    model = solution(1) ./ (1 - solution(2) * w);
+    model = a ./ (1 - z * w);
   end
 end
 

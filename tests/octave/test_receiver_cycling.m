@@ -70,12 +70,10 @@ for k = 1:rows(runs)
 end
 
 %% Quadrature imbalance 1.1, 6 degrees: an image at -5 kHz of relative size
-%% |1 - g*e^(i*phi)| / |1 + g*e^(i*phi)| = 0.0708. Two steps leave it (its
+%% |1 - g*e^(i*phi)| / |1 + g*e^(i*phi)|, by hand |-0.0940 - 0.1150i| /
+%% |2.0940 + 0.1150i| = 0.1485 / 2.0972 = 0.0708. Two steps leave it (its
 %% phase turns twice as fast as the line's), four cancel it.
-g = 1.1;
-phi = 6 * pi / 180;
-expected_ratio = abs(1 - g * exp(1i * phi)) / abs(1 + g * exp(1i * phi));
-check(abs(expected_ratio - 0.0708) < 5e-4, 'image ratio worked out as %g', expected_ratio);
+expected_ratio = 0.0708;
 for k = 1:rows(runs)
   [cycle, scans] = runs{k, :};
   simulate('IQ_IMBALANCE', '1.1,6');

@@ -8,15 +8,6 @@
 %   octave-cli test_velkora_jcamp.m <module folder> <jcamp reader folder>
 1;
 
-function identifier = error_of(action)
-  identifier = '';
-  try
-    action();
-  catch err
-    identifier = err.identifier;
-  end
-end
-
 % What jcampconverter reads from each file: one struct a file.
 function read = read_back(reader_folder, files)
   command = sprintf('node %s', fullfile(reader_folder, 'read_jcamp.mjs'));
@@ -138,12 +129,12 @@ end
 bad = {{42, fullfile(folder, 'a.jdx')}, {m, ''}, {m, fullfile(folder, 'b.jdx'), 'Title', "two\nlines"}, ...
        {m, fullfile(folder, 'c.jdx'), 'Owner', 7}, {m, fullfile(folder, 'd.jdx'), 'Format', 'x'}};
 for k = 1:numel(bad)
-  identifier = error_of(@() velkora_write_jcamp(bad{k}{:}));
+  identifier = error_identifier(@() velkora_write_jcamp(bad{k}{:}));
   check(strcmp(identifier, 'velkora:badParameter'), 'refusal %d: "%s"', k, identifier);
 end
 before = dir(folder);
 for target = {fullfile(folder, 'missing', 'fid.jdx'), folder}
-  identifier = error_of(@() velkora_write_jcamp(m, target{1}));
+  identifier = error_identifier(@() velkora_write_jcamp(m, target{1}));
   check(strcmp(identifier, 'velkora:cannotWrite'), 'writing to %s: "%s"', target{1}, identifier);
 end
 after = dir(folder);

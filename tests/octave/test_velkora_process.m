@@ -14,15 +14,6 @@ function simulate(varargin)
   simulate_sample('1e6', '2024', varargin{:});
 end
 
-function identifier = error_of(action)
-  identifier = '';
-  try
-    action();
-  catch err
-    identifier = err.identifier;
-  end
-end
-
 % A line's phase error in degrees: over +-20 widths around its true
 % offset, the spectrum is fitted with a complex Lorentzian of the true
 % offset and width (absorption real, dispersion imaginary) times a complex
@@ -176,7 +167,7 @@ warning('error', 'velkora:lineTooNarrow');
 for case_ = {{0, true}, {5, false}}
   [lb_hz, flagged] = case_{1}{:};
   s = velkora_process(m, 'ZeroFill', 65536, 'LineBroadening', lb_hz);
-  identifier = error_of(@() velkora_lines(s));
+  identifier = error_identifier(@() velkora_lines(s));
   check(strcmp(identifier, 'velkora:lineTooNarrow') == flagged, '%g Hz broadening: warning "%s"', ...
         lb_hz, identifier);
   if ~flagged
@@ -226,13 +217,13 @@ bad = {{42}, {struct('fid', [1; 2])}, {made, 'ZeroFill', 63}, {made, 'ZeroFill',
        {made, 'Reference', 5}, {made, 'LineBroadening', -1}, {made, 'DCCorrection', 2}, ...
        {made, 'ZeroFil', 128}, {made, 'ZeroFill'}};
 for k = 1:numel(bad)
-  identifier = error_of(@() velkora_process(bad{k}{:}));
+  identifier = error_identifier(@() velkora_process(bad{k}{:}));
   check(strcmp(identifier, 'velkora:badParameter'), 'velkora_process refusal %d: "%s"', k, identifier);
 end
 s = velkora_process(made);
 bad = {{made}, {rmfield(s, 'noise_rms')}, {s, 'MinSNR', 0}, {s, 'MinSNR', 'ten'}, {s, 'MinSnr'}};
 for k = 1:numel(bad)
-  identifier = error_of(@() velkora_lines(bad{k}{:}));
+  identifier = error_identifier(@() velkora_lines(bad{k}{:}));
   check(strcmp(identifier, 'velkora:badParameter'), 'velkora_lines refusal %d: "%s"', k, identifier);
 end
 
