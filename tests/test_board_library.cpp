@@ -190,6 +190,9 @@ std::string setting_read(const std::string &variable)
     if (variable == "VELKORA_SIM_SPEEDUP") {
         return number(b.env_speedup);
     }
+    if (variable == "VELKORA_SIM_CLOCK_PPM") {
+        return number(b.env_clock_ppm);
+    }
     if (variable == "VELKORA_SIM_NOISE") {
         return number(b.env_sample.noise_counts);
     }
@@ -267,6 +270,14 @@ TEST_F(BoardLibrary, ReadsEachSettingAsDocumentedAndSaysWhatItRefuses)
         {"VELKORA_SIM_SPEEDUP", "1e9\n", "1000000000", ""},
         {"VELKORA_SIM_SPEEDUP", "inf", "1",
          "VELKORA_SIM_SPEEDUP \"inf\" refused: not finite and above 0"},
+        {"VELKORA_SIM_CLOCK_PPM", " -5000\n", "-5000", ""},
+        {"VELKORA_SIM_CLOCK_PPM", "1e6", "1000000", ""},
+        {"VELKORA_SIM_CLOCK_PPM", "-1e6", "0",
+         "VELKORA_SIM_CLOCK_PPM \"-1e6\" refused: not above -1000000 and at most 1000000"},
+        {"VELKORA_SIM_CLOCK_PPM", "1000001", "0",
+         "VELKORA_SIM_CLOCK_PPM \"1000001\" refused: not above -1000000 and at most 1000000"},
+        {"VELKORA_SIM_CLOCK_PPM", "5000ppm", "0",
+         "VELKORA_SIM_CLOCK_PPM \"5000ppm\" refused: not a number"},
         {"VELKORA_SIM_NOISE", "-1", "1000",
          "VELKORA_SIM_NOISE \"-1\" refused: not finite and 0 or more"},
         {"VELKORA_SIM_DATA", "pattern\r\n", "pattern", ""},

@@ -329,6 +329,72 @@ TEST_F(SimulatedBoardTest, ScanCountGrowsWithTimeAndStopsAtTheLastScan)
     }
 }
 
+TEST_F(SimulatedBoardTest, AWrongTimeBaseStretchesEveryDuration)
+{
+    // Scans of 10 ms after a 1 us lead-in, then 2 us of closing
+    // instructions: each lasts 0.5 % longer at +5000 ppm, 0.5 % shorter at
+    // -5000, so scan k ends at (1 us + k 10 ms) (1 + ppm / 10^6).
+    struct Moment {
+        const char *ppm;
+        double seconds;
+        int32_t status, scans;
+    } moments[] = {
+        {"5000", 0.010050, 4, 0},     {"5000", 0.010052, 4, 1},
+        {"5000", 0.040200, 4, 3},     {"5000", 0.040202, 4, 4},
+        {"5000", 0.040204, 1, 4},     {"-5000", 0.009950, 4, 0},
+        {"-5000", 0.009952, 4, 1},    {"-5000", 0.039804, 1, 4},
+        {" 0x1p-1\n", 0.010001003, 4, 0},  // 0.5 ppm: the first scan ends 5 ns late
+    };
+    for (const Moment &m : moments) {
+        setenv("VELKORA_SIM_CLOCK_PPM", m.ppm, 1);
+        at_time(5.0);
+        excite(ten_millisecond_scans(4));
+        at_time(5.0 + m.seconds);
+        EXPECT_EQ(board_state(), std::make_pair(m.status, m.scans))
+            << m.seconds << " s at " << m.ppm << " ppm";
+    }
+}
+
+TEST_F(SimulatedBoardTest, AWrongTimeBaseShowsInThePulseAndTheRingDown)
+{
+    still_sample();
+    setenv("VELKORA_SIM_RINGDOWN", "2e6:15", 1);
+    ExperimentInputs inputs = experiment();
+    inputs.num_scans = 1;
+    inputs.trans_time = 15;
+    const auto first_sample = [&](const char *ppm) {
+        if (ppm == nullptr) {
+            unsetenv("VELKORA_SIM_CLOCK_PPM");
+        } else {
+            setenv("VELKORA_SIM_CLOCK_PPM", ppm, 1);
+        }
+        at_time(0.0);
+        excite(inputs);
+        at_time(1.0);
+        return fetch();
+    };
+    // Off, the data are those of a board without the setting, to the bit.
+    const auto unset = first_sample(nullptr);
+    EXPECT_EQ(first_sample("0"), unset);
+    EXPECT_EQ(first_sample("-0"), unset);
+
+    // The 10 us pulse lasts 10 (1 + e) us, turning by 90 (1 + e) degrees;
+    // the ring-down has 15 (1 + e) us to die away at tau 15 us.
+    const double pi = std::acos(-1.0);
+    for (const double e : {0.1, -0.1, 0.005}) {
+        const std::string ppm = std::to_string(e * 1e6);
+        const double expected =
+            SIGNAL * std::sin(pi / 2 * (1 + e)) + 2e6 * std::exp(-(1 + e));
+        const auto [first, second] = first_sample(ppm.c_str());
+        EXPECT_NEAR(first[0], expected, 1.0) << ppm << " ppm";
+        // The sampling is the receiver's, not the program's: the sample still
+        // stands still between points, the ring-down falls by exp(-20/15).
+        EXPECT_NEAR(first[1] - SIGNAL * std::sin(pi / 2 * (1 + e)),
+                    2e6 * std::exp(-(1 + e) - 20.0 / 15.0), 1.0)
+            << ppm << " ppm";
+    }
+}
+
 TEST_F(SimulatedBoardTest, AMillionScansFinishAtOnceAtFullSpeed)
 {
     setenv("VELKORA_SIM_SPEEDUP", "1e9", 1);

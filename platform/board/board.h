@@ -25,6 +25,7 @@ struct Run {
     double started_s = 0.0;
     std::optional<double> stopped_s;  // set by kx_stop
     double speedup = 1.0;
+    double clock_ppm = 0.0;  // the program's durations are stretched by it
 
     Sample sample;
     ReceiverFaults receiver;
@@ -71,6 +72,7 @@ struct Board {
     std::optional<std::int32_t> env_scan_count;
     bool env_data_pattern = false;
     double env_speedup = 1.0;
+    double env_clock_ppm = 0.0;  // how much longer than programmed every duration lasts
     Sample env_sample;
     std::optional<std::uint64_t> env_seed;
     ReceiverFaults env_receiver;

@@ -34,18 +34,40 @@ std::uint64_t new_noise_key()
     return mix_keys(static_cast<std::uint64_t>(ticks), b.runs_started);
 }
 
+// The program as the board's time base runs it: every instruction lasts
+// clock_ppm parts per million longer than programmed (shorter when
+// negative). Without an error the program is kept as written, to the bit.
+std::vector<Instruction> as_timed(const std::vector<Instruction> &program, double clock_ppm)
+{
+    std::vector<Instruction> timed = program;
+    if (clock_ppm != 0.0) {
+        const double stretch = 1.0 + clock_ppm / 1e6;
+        for (Instruction &instruction : timed) {
+            instruction.duration_ns *= stretch;
+        }
+    }
+    return timed;
+}
+
 }  // namespace
 
 bool start_run()
 {
     Board &b = board();
     Run run;
+    // What was programmed is checked; what runs is the program as timed,
+    // which can only fail where a stretched duration no longer fits a double.
     if (!compile_program(b.program, b.first_program_address, run.schedule, b.refused_because)) {
+        return false;
+    }
+    run.clock_ppm = b.env_clock_ppm;
+    run.program = as_timed(b.program, run.clock_ppm);
+    if (run.clock_ppm != 0.0 && !compile_program(run.program, b.first_program_address,
+                                                 run.schedule, b.refused_because)) {
         return false;
     }
     b.refused_because.clear();
     ++b.runs_started;
-    run.program = b.program;
     run.started_s = now_seconds();
     if (b.run) {
         remember_sample(*b.run, run.started_s);  // the run under way ends here

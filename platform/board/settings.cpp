@@ -154,6 +154,9 @@ bool finite(double v) { return std::isfinite(v); }
 bool positive(double v) { return v > 0.0; }
 bool positive_finite(double v) { return v > 0.0 && std::isfinite(v); }
 bool not_negative_finite(double v) { return v >= 0.0 && std::isfinite(v); }
+// A time base off by less than a factor of two either way: every duration
+// stays above 0 and finite.
+bool clock_error(double ppm) { return ppm > -1e6 && ppm <= 1e6; }
 
 void read_sample(EnvironmentReader &reader, Sample &sample)
 {
@@ -231,6 +234,9 @@ std::vector<std::string> read_environment()
     }
     b.env_speedup =
         reader.real("VELKORA_SIM_SPEEDUP", positive_finite, "finite and above 0").value_or(1.0);
+    b.env_clock_ppm = reader.real("VELKORA_SIM_CLOCK_PPM", clock_error,
+                                  "above -1000000 and at most 1000000")
+                          .value_or(0.0);
     read_sample(reader, b.env_sample);
     b.env_seed = reader.seed("VELKORA_SIM_SEED");
     read_receiver(reader, b.env_receiver);
