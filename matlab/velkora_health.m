@@ -323,10 +323,20 @@ function print_health(h, noise, params, sw_khz)
           max(h.dc_sd_counts));
   fprintf('  quadrature   gain %.4f, phase %.2f deg: image rejection %.1f dB\n', h.iq_gain, ...
           h.iq_phase_deg, h.image_rejection_db);
-  fprintf('  ring-down    %.4g counts per scan, tau %.3g us: under the noise after %.4g us\n', ...
-          h.ringdown_counts, h.ringdown_tau_us, h.trans_time_us);
-  fprintf('  scan clock   %.5f of the programmed period (%.5f to %.5f)\n', h.scan_period_ratio, ...
-          h.scan_period_bound);
+  if isnan(h.ringdown_counts) && ~isnan(h.sample_line_hz)
+    fprintf('  ring-down    not measured: a sample is in the probe\n');
+  elseif h.ringdown_counts == 0
+    fprintf('  ring-down    none above the noise %.4g us after the pulse\n', h.trans_time_us);
+  else
+    fprintf('  ring-down    %.4g counts per scan, tau %.3g us: under the noise after %.4g us\n', ...
+            h.ringdown_counts, h.ringdown_tau_us, h.trans_time_us);
+  end
+  if isnan(h.scan_period_ratio)
+    fprintf('  scan clock   not timed\n');
+  else
+    fprintf('  scan clock   %.5f of the programmed period (%.5f to %.5f)\n', ...
+            h.scan_period_ratio, h.scan_period_bound);
+  end
   for k = 1:numel(h.notes)
     fprintf('  note: %s\n', h.notes{k});
   end
