@@ -56,12 +56,13 @@ octave: build
 
 # The main job, in Octave on the simulated board: a measurement, then a
 # calibration (resonance, 90 degree pulse, T1), then two measurements at two
-# SF overlaid.
+# SF overlaid; and a new board's health check, the sample out (health.png).
 demo: octave
 	@scripts/need-packages $(DEMO_PACKAGES)
 	$(OCTAVE_RUN) examples/measurement.m $(BUILD)/demo
 	$(OCTAVE_RUN) examples/calibration.m $(BUILD)/demo
 	$(OCTAVE_RUN) examples/overlay.m $(BUILD)/demo
+	$(OCTAVE_RUN) examples/health.m $(BUILD)/demo
 
 # The five .mexw64 modules for MATLAB on Windows, with their help files, in
 # dist/win64: only what a MATLAB user copies. The stand-ins to run them

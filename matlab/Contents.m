@@ -16,6 +16,7 @@
 %   velkora_nutation       - signal against pulse time, and the fitted 90 degree pulse
 %   velkora_t1             - T1 by saturation recovery with the one-pulse experiment
 %   velkora_noise          - the receiver's noise, from a run at amplitude 0
+%   velkora_health         - check the receiver, the probe's ring-down and the scan clock, sample out
 %   velkora_plot           - draw a measurement, a processed spectrum or several overlaid, or write a PNG
 %   velkora_live           - repeat a measurement and redraw it after each run: the setup mode
 %   velkora_process        - a measurement as a phased absorption spectrum on a ppm axis

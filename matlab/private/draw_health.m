@@ -71,18 +71,26 @@ function draw_quadrature(ax, h, d)
   turn = linspace(0, 2 * pi, 200);
   unit = [cos(turn); sin(turn)];
   ellipse = 2 * chol(d.noise.covariance)' * unit;
-  plot(ax, h.dc_counts(1) + ellipse(1, :), h.dc_counts(2) + ellipse(2, :), '-', ...
-       'Color', [0.85 0.33 0.10], 'LineWidth', 2);
+  orange = [0.85 0.33 0.10];
+  plot(ax, h.dc_counts(1) + ellipse(1, :), h.dc_counts(2) + ellipse(2, :), '-', 'Color', orange, ...
+       'LineWidth', 2);
   circle = 2 * h.noise_counts(1) * unit;
   plot(ax, circle(1, :), circle(2, :), 'k--', 'LineWidth', 1);
-  plot(ax, h.dc_counts(1), h.dc_counts(2), '+', 'Color', [0.85 0.33 0.10], 'MarkerSize', 12, ...
-       'LineWidth', 2);
+  % The ellipse's long axis: a gain off 1 leans it towards one channel, a
+  % phase off quadrature towards a diagonal.
+  [vectors, values] = eig(d.noise.covariance);
+  [longest, which] = max(diag(values));
+  axis_end = 2 * sqrt(longest) * vectors(:, which);
+  plot(ax, h.dc_counts(1) + [-1 1] * axis_end(1), h.dc_counts(2) + [-1 1] * axis_end(2), '-', ...
+       'Color', orange, 'LineWidth', 1);
+  plot(ax, h.dc_counts(1), h.dc_counts(2), '+', 'Color', orange, 'MarkerSize', 12, 'LineWidth', 2);
   plot(ax, 0, 0, 'k+', 'MarkerSize', 12);
-  % Room above the cloud for the legend.
-  reach = 3.5 * max(h.noise_counts) + max(abs(h.dc_counts));
-  set(ax, 'XLim', [-reach reach], 'YLim', [-reach 1.6 * reach], 'DataAspectRatio', [1 1 1]);
-  legend(ax, {'one scan''s values', '2 sigma ellipse about the DC offset (+)', ...
-              'ideal receiver: 2 sigma circle about 0'}, 'Location', 'north');
+  % Equal scales, and room above the cloud for the legend.
+  reach = 3.2 * max(h.noise_counts) + max(abs(h.dc_counts));
+  set(ax, 'XLim', [-1.4 1.4] * reach, 'YLim', [-1 1.8] * reach, 'DataAspectRatio', [1 1 1]);
+  legend(ax, {'one scan', '2 sigma ellipse, centre +', 'ideal: 2 sigma circle at 0', ...
+              sprintf('long axis, %.1f deg', atan2(axis_end(2), axis_end(1)) * 180 / pi)}, ...
+         'Location', 'north');
   xlabel(ax, 'first channel (counts)');
   ylabel(ax, 'second channel (counts)');
   title(ax, sprintf('gain %.4f, phase %.2f deg, image rejection %.1f dB; DC (%.1f, %.1f)', ...
@@ -124,8 +132,8 @@ function draw_ringdown(ax, h, d)
   title(ax, 'the probe''s ring-down after a pulse at amplitude 1');
 end
 
-function rows = summary_rows(h)
-  rows = {'velkora_health', ...
+function texts = summary_rows(h)
+  texts = {'velkora_health', ...
           sprintf('noise %.4g and %.4g counts per scan', h.noise_counts), ...
           sprintf('DC offset (%.1f, %.1f) +- %.2g counts per scan', h.dc_counts, max(h.dc_sd_counts)), ...
           sprintf('gain %.4f, phase %.2f deg, image rejection %.1f dB', h.iq_gain, h.iq_phase_deg, ...
@@ -134,15 +142,15 @@ function rows = summary_rows(h)
                   h.ringdown_counts, h.ringdown_tau_us, h.trans_time_us), ...
           scan_period_row(h), ''};
   for k = 1:numel(h.notes)
-    rows = [rows, wrapped(['note: ' h.notes{k}])]; %#ok<AGROW>
+    texts = [texts, wrapped(['note: ' h.notes{k}])]; %#ok<AGROW>
   end
   if isempty(h.findings)
-    rows{end + 1} = 'no findings: a healthy receiver';
+    texts{end + 1} = 'no findings: a healthy receiver';
   else
-    rows{end + 1} = 'findings:';
+    texts{end + 1} = 'findings:';
   end
   for k = 1:numel(h.findings)
-    rows = [rows, wrapped(['- ' h.findings{k}])]; %#ok<AGROW>
+    texts = [texts, wrapped(['- ' h.findings{k}])]; %#ok<AGROW>
   end
 end
 
@@ -155,16 +163,16 @@ function row = scan_period_row(h)
   end
 end
 
-function rows = wrapped(text)
+function texts = wrapped(text)
   % Rows of at most 90 characters, broken at blanks.
-  rows = {};
+  texts = {};
   while numel(text) > 90
     cut = find(text(1:90) == ' ', 1, 'last');
     if isempty(cut)
       cut = 90;
     end
-    rows{end + 1} = text(1:cut); %#ok<AGROW>
+    texts{end + 1} = text(1:cut); %#ok<AGROW>
     text = ['  ' strtrim(text(cut + 1:end))];
   end
-  rows{end + 1} = text;
+  texts{end + 1} = text;
 end
