@@ -21,7 +21,7 @@ end
 
 % No sample (SIGNAL 0), and the receiver's flaws. At real time, for the
 % scan clock to be timed; a window of 1000 kHz keeps the check to about
-% 5 s (at the usual 50 kHz it takes about 22 s).
+% 5 s (at the usual 50 kHz it takes about 21 s).
 setenv('VELKORA_SIM_SIGNAL', '0');
 setenv('VELKORA_SIM_DC_COUNTS', '400,-250');
 setenv('VELKORA_SIM_IQ_IMBALANCE', '1.1,6');

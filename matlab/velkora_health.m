@@ -19,7 +19,7 @@ function h = velkora_health(p, varargin)
 %       sample left in the probe, 1024 for the others): the ring-down;
 %     - one run of scans of 10 ms (16 points at amplitude 0) lasting about
 %       3 s of real time (at most 3000 scans): the scan clock.
-%   At the usual 50 kHz this takes about 22 s; at 1000 kHz about 5 s. It
+%   At the usual 50 kHz this takes about 21 s; at 1000 kHz about 5 s. It
 %   measures the board as it is: with a sample in the probe the ring-down
 %   figures are spoilt (below).
 %
