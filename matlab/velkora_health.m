@@ -341,8 +341,10 @@ function print_health(h, noise, params, sw_khz)
   for k = 1:numel(h.notes)
     fprintf('  note: %s\n', h.notes{k});
   end
-  if isempty(h.findings)
+  if isempty(h.findings) && isnan(h.sample_line_hz)
     fprintf('  no findings: a healthy receiver\n');
+  elseif isempty(h.findings)
+    fprintf('  no findings in what could be measured with a sample in the probe\n');
   end
   for k = 1:numel(h.findings)
     fprintf('  finding: %s\n', h.findings{k});

@@ -55,7 +55,12 @@ function draw_noise_spectrum(ax, h, d)
   set(ax, 'YScale', 'log', 'XLim', [-0.02 0.5] * d.sw_khz);
   top = max(sqrt([power(1, :), grouped(:)']));
   bottom = min(sqrt(grouped(:)));
-  set(ax, 'YLim', [bottom / 2, top * 2]);
+  limits = [bottom / 2, top * 2];
+  % Ticks at 1, 2 and 5 of each decade: a span of a decade or two would
+  % otherwise show one number.
+  decades = floor(log10(limits(1))):ceil(log10(limits(2)));
+  ticks = reshape([1; 2; 5] * 10 .^ decades, 1, []);
+  set(ax, 'YLim', limits, 'YTick', ticks(ticks >= limits(1) & ticks <= limits(2)));
   legend(ax, {sprintf('first channel: %.4g counts rms', h.noise_counts(1)), ...
               sprintf('second channel: %.4g counts rms', h.noise_counts(2))}, 'Location', 'north');
   xlabel(ax, 'frequency (kHz); the point at 0 is the DC bin');
@@ -81,15 +86,17 @@ function draw_quadrature(ax, h, d)
   [vectors, values] = eig(d.noise.covariance);
   [longest, which] = max(diag(values));
   axis_end = 2 * sqrt(longest) * vectors(:, which);
+  elongation = sqrt(longest / min(diag(values)));
   plot(ax, h.dc_counts(1) + [-1 1] * axis_end(1), h.dc_counts(2) + [-1 1] * axis_end(2), '-', ...
        'Color', orange, 'LineWidth', 1);
   plot(ax, h.dc_counts(1), h.dc_counts(2), '+', 'Color', orange, 'MarkerSize', 12, 'LineWidth', 2);
   plot(ax, 0, 0, 'k+', 'MarkerSize', 12);
   % Equal scales, and room above the cloud for the legend.
   reach = 3.2 * max(h.noise_counts) + max(abs(h.dc_counts));
-  set(ax, 'XLim', [-1.4 1.4] * reach, 'YLim', [-1 1.8] * reach, 'DataAspectRatio', [1 1 1]);
-  legend(ax, {'one scan', '2 sigma ellipse, centre +', 'ideal: 2 sigma circle at 0', ...
-              sprintf('long axis, %.1f deg', atan2(axis_end(2), axis_end(1)) * 180 / pi)}, ...
+  set(ax, 'XLim', [-1.4 1.4] * reach, 'YLim', [-1 2.1] * reach, 'DataAspectRatio', [1 1 1]);
+  legend(ax, {'one scan', 'its 2 sigma ellipse, centre +', 'ideal: circle at 0', ...
+              sprintf('long axis %.1f deg, %.3f x short', ...
+                      mod(atan2(axis_end(2), axis_end(1)) * 180 / pi, 180), elongation)}, ...
          'Location', 'north');
   xlabel(ax, 'first channel (counts)');
   ylabel(ax, 'second channel (counts)');
@@ -138,19 +145,37 @@ function texts = summary_rows(h)
           sprintf('DC offset (%.1f, %.1f) +- %.2g counts per scan', h.dc_counts, max(h.dc_sd_counts)), ...
           sprintf('gain %.4f, phase %.2f deg, image rejection %.1f dB', h.iq_gain, h.iq_phase_deg, ...
                   h.image_rejection_db), ...
-          sprintf('ring-down %.4g counts, tau %.3g us, in the noise after %.4g us', ...
-                  h.ringdown_counts, h.ringdown_tau_us, h.trans_time_us), ...
+          ringdown_row(h), ...
           scan_period_row(h), ''};
   for k = 1:numel(h.notes)
     texts = [texts, wrapped(['note: ' h.notes{k}])]; %#ok<AGROW>
   end
   if isempty(h.findings)
-    texts{end + 1} = 'no findings: a healthy receiver';
+    texts{end + 1} = no_findings_text(h);
   else
     texts{end + 1} = 'findings:';
   end
   for k = 1:numel(h.findings)
     texts = [texts, wrapped(['- ' h.findings{k}])]; %#ok<AGROW>
+  end
+end
+
+function text = no_findings_text(h)
+  if isnan(h.sample_line_hz)
+    text = 'no findings: a healthy receiver';
+  else
+    text = 'no findings in what could be measured with a sample in the probe';
+  end
+end
+
+function row = ringdown_row(h)
+  if isnan(h.ringdown_counts) && ~isnan(h.sample_line_hz)
+    row = 'ring-down not measured: a sample is in the probe';
+  elseif h.ringdown_counts == 0
+    row = sprintf('ring-down: none above the noise %.4g us after the pulse', h.trans_time_us);
+  else
+    row = sprintf('ring-down %.4g counts, tau %.3g us, in the noise after %.4g us', ...
+                  h.ringdown_counts, h.ringdown_tau_us, h.trans_time_us);
   end
 end
 
