@@ -50,7 +50,9 @@ function h = velkora_health(p, varargin)
 %                         rings 4 noise rms above zero 1 us after the pulse)
 %     ringdown_tau_us     its decay constant, us (NaN when too short to fit)
 %     trans_time_us       the least transient time at which the ring-down
-%                         is under one noise rms of one scan
+%                         is under one noise rms of one scan:
+%                         tau * log(counts / noise rms), or 1 us when
+%                         nothing rings
 %     scan_period_ratio   the scan period measured with BoardState against
 %                         the host's clock, times the simulated board's
 %                         speed-up, over the period programmed; NaN with

@@ -18,7 +18,8 @@ function r = probe_ringdown(time_us, u, noise_rms)
 %     counts     the ring-down at the end of the pulse, counts per scan;
 %                0 when the first point is already within 4 noise rms
 %     tau_us     its decay constant, us; NaN when fewer than two points
-%                stand clear, or when they do not fall
+%                stand clear, when they do not fall, or when one is not
+%                finite (a receiver whose imbalance cannot be undone)
 %     trans_time_us  the least time from the end of the pulse at which it
 %                is under one noise rms: tau * log(counts / noise_rms), or
 %                the first point's time when that one is already in the
@@ -43,7 +44,7 @@ function r = probe_ringdown(time_us, u, noise_rms)
     r.trans_time_us = time_us(1);
     return;
   end
-  if last < 2 || time_us(last) == time_us(1)
+  if last < 2 || time_us(last) == time_us(1) || ~all(isfinite(magnitude(1:last)))
     return;
   end
   weights = magnitude(1:last) .^ 2;

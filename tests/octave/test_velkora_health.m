@@ -149,6 +149,19 @@ for k = 1:rows(samples)
   near(h.iq_gain, 1, 0.005, sprintf('signal %s: gain', samples{k, 1}));
 end
 
+%% A board that does not sum its scans: VELKORA_SIM_DATA's fixed pattern
+%% is the same after 1, 4 and 16 scans, so the noise grows as 1, 1/2, 1/4
+%% of sqrt(scans); found, with its remedy. (It also sits at the int32
+%% limits and is all imbalance: the other figures mean nothing here.)
+simulate_sample('1e9', '41', 'SIGNAL', '0', 'DATA', 'pattern');
+was = warning('off', 'velkora:saturated');
+h = velkora_health(struct(), 'Quiet', true);
+warning(was);
+check(max(abs(h.noise_growth - [1 0.5 0.25])) < 1e-6 && ...
+      any_match(h.findings, '^the noise of 4 scans summed is 0.50 of sqrt\(4\).*does not sum'), ...
+      'a board that does not sum: growth %s, findings %s', mat2str(h.noise_growth, 4), ...
+      strjoin(h.findings, ' | '));
+
 %% On noise alone the line test gives no line: 500 runs of 16384 points,
 %% their highest bin near log(500 * 16384) = 16 times the mean power,
 %% well under the threshold of 25.
