@@ -151,8 +151,8 @@ function h = velkora_health(p, varargin)
     end
   end
   ring = probe_ringdown(times, values, noise_rms);
-  line = line_above_noise(first_pulsed(ringing_points(ring, plan, sw_khz, noise_rms) + 1:end), ...
-                          noise_rms, 1000 * sw_khz);
+  after_ringing = ringing_points(ring, plan, sw_khz, noise_rms) + 1;
+  sample_line = line_above_noise(first_pulsed(after_ringing:end), noise_rms, 1000 * sw_khz);
 
   timeout_s = options.Timeout;
   if isempty(timeout_s)
@@ -178,17 +178,17 @@ function h = velkora_health(p, varargin)
   if ~isempty(clock.note)
     h.notes{end + 1} = clock.note;
   end
-  if line.found
-    h.sample_line_hz = line.offset_hz;
+  if sample_line.found
+    h.sample_line_hz = sample_line.offset_hz;
     h.ringdown_counts = NaN;
     h.ringdown_tau_us = NaN;
     h.trans_time_us = NaN;
     h.notes{end + 1} = sprintf(['a line at %+.1f Hz: a sample is in the probe; the ring-down ' ...
-                                'is not measured'], line.offset_hz);
+                                'is not measured'], sample_line.offset_hz);
     warning('velkora:sampleInProbe', ['a line at %+.1f Hz from SF stands %.0f times the noise''s ' ...
             'power: a sample is in the probe. Take it out (or put a 50 ohm load in its place) ' ...
-            'and check again; the ring-down figures are left NaN'], line.offset_hz, ...
-            line.power_ratio);
+            'and check again; the ring-down figures are left NaN'], sample_line.offset_hz, ...
+            sample_line.power_ratio);
   end
   h.findings = health_findings(h, params.trans_time);
   if ~options.Quiet

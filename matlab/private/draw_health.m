@@ -30,14 +30,14 @@ function draw_health(h, d, file)
 end
 
 function draw_noise_spectrum(ax, h, d)
-  single = find(cellfun(@(m) m.params.num_scans, d.noise_runs) == 1);
+  single_runs = find(cellfun(@(m) m.params.num_scans, d.noise_runs) == 1);
   points = numel(d.noise_runs{1}.fid);
   power = zeros(points, 2);
-  for k = single
+  for k = single_runs
     fid = d.noise_runs{k}.fid;
     power = power + abs(fft([real(fid), imag(fid)])) .^ 2 / points;
   end
-  power = power / numel(single);
+  power = power / numel(single_runs);
   % Bins 1 to N/2 averaged in 128 groups: white noise draws two flat lines.
   half = floor(points / 2);
   groups = 128;

@@ -1,4 +1,4 @@
-function line = line_above_noise(u, noise_rms, sw_hz)
+function peak = line_above_noise(u, noise_rms, sw_hz)
 %LINE_ABOVE_NOISE The strongest spectral line of a FID that noise alone would not give.
 %   line = line_above_noise(u, noise_rms, sw_hz)
 %
@@ -15,7 +15,7 @@ function line = line_above_noise(u, noise_rms, sw_hz)
 %   4 million runs (16384 exp(-25)), while a line of T2 20 ms at 50 kHz
 %   stands out from about 0.6 noise rms per scan.
 %
-%   Fields of line:
+%   Fields of peak:
 %     found         true when the strongest bin passes the threshold
 %     offset_hz     that bin's offset from SF
 %     power_ratio   its power over the noise's mean
@@ -24,5 +24,5 @@ function line = line_above_noise(u, noise_rms, sw_hz)
   power = abs(fftshift(fft(u))) .^ 2 / (2 * points * noise_rms ^ 2);
   [highest, bin] = max(power);
   offsets = ((0:points - 1)' - floor(points / 2)) * (sw_hz / points);
-  line = struct('found', highest > 25, 'offset_hz', offsets(bin), 'power_ratio', highest);
+  peak = struct('found', highest > 25, 'offset_hz', offsets(bin), 'power_ratio', highest);
 end

@@ -42,22 +42,22 @@ function s = receiver_noise(runs)
   end
   covariance = pooled / degrees;
 
-  single = find(scans == 1);
-  reference = sqrt(mean(run_rms(single(2:end)) .^ 2));
+  single_runs = find(scans == 1);
+  reference = sqrt(mean(run_rms(single_runs(2:end)) .^ 2));
   per_scan = zeros(2);
-  for k = single
+  for k = single_runs
     values = [real(runs{k}.fid), imag(runs{k}.fid)];
-    per_scan = per_scan + cov(values) / numel(single);
+    per_scan = per_scan + cov(values) / numel(single_runs);
   end
   growth = NaN(1, 3);
   counts = [1 4 16];
   for j = 1:3
-    run = find(scans == counts(j), 1);
+    chosen = find(scans == counts(j), 1);
     if j == 1
-      run = single(1);
+      chosen = single_runs(1);
     end
-    if ~isempty(run)
-      growth(j) = run_rms(run) / (sqrt(counts(j)) * reference);
+    if ~isempty(chosen)
+      growth(j) = run_rms(chosen) / (sqrt(counts(j)) * reference);
     end
   end
 

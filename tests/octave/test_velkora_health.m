@@ -169,9 +169,9 @@ addpath(fullfile(module_folder, 'private'));  % the line test
 randn('state', 5);
 highest = 0;
 for k = 1:500
-  line = line_above_noise(300 * complex(randn(16384, 1), randn(16384, 1)), 300, 50000);
-  check(~line.found, 'noise alone: a line of %.1f times the noise''s power', line.power_ratio);
-  highest = max(highest, line.power_ratio);
+  noise_line = line_above_noise(300 * complex(randn(16384, 1), randn(16384, 1)), 300, 50000);
+  check(~noise_line.found, 'noise alone: a line of %.1f times the noise''s power', noise_line.power_ratio);
+  highest = max(highest, noise_line.power_ratio);
 end
 check(highest > 12 && highest < 22, 'noise alone: the highest bin %.1f times the mean power', highest);
 
