@@ -299,24 +299,29 @@ check(peaks(2) < 0.6 * peaks(1) && abs(peaks(3) / peaks(1) - 1) < 0.02, ...
       'peaks after waits of %s s: %s', mat2str(waits), mat2str(peaks, 4));
 
 %% A cycle whose runs did not find the sample recovered: the first run,
-%% after a long pause, reads the most; the runs that follow within a tenth
-%% of T1 read less, and velkora:notRecovered names 'Wait'. At a speed-up
-%% of 10 the pauses between runs are short against a T1 of 200 ms; a
-%% 'Wait' of 1.5 s (7.5 T1) lets each run start afresh. A receiver as
-%% imperfect as the demo's (its DC offset and image differ from run to
-%% run before they cancel) warns of nothing, nor does a sample without T1.
-flaws = {'RESONANCE_MHZ', '21.3005:1:20', 'DC_COUNTS', '400,-250', 'IQ_IMBALANCE', '1.04,3', ...
-         'RX_PHASE_DEG', '35', 'RINGDOWN', '5e5:15'};
-cases = {'10', '200', 0, true;
+%% after a long pause, reads the most; the runs that follow closely read
+%% less, and velkora:notRecovered names 'Wait'. At a speed-up of 10 the
+%% pauses between runs (at most a tenth of a second, even on a busy
+%% machine: 1 s of the board's time) leave a T1 of 2 s at most 40 %
+%% recovered; a 'Wait' of 1.5 s (7.5 T1 of 200 ms) lets each run start
+%% afresh. A receiver as imperfect as the demo's (its DC offset, image and
+%% ringing differ from run to run before they cancel) warns of nothing,
+%% nor does a sample without T1. The cycle's first run finds its line
+%% fresh: a run just before had one line, and the line is the second.
+flaws = {'DC_COUNTS', '400,-250', 'IQ_IMBALANCE', '1.04,3', 'RX_PHASE_DEG', '35', ...
+         'RINGDOWN', '5e5:15'};
+cases = {'10', '2000', 0, true;
          '10', '200', 1.5, false;
          '1e6', '', 0, false};
 p = struct('num_points', 1024, 'num_scans', 2, 'repetition_delay', 0.05);
 for k = 1:rows(cases)
   [speedup, t1, wait, warned] = cases{k, :};
-  simulate('SPEEDUP', speedup, 'T1_MS', t1, flaws{:});
+  simulate('SPEEDUP', speedup, 'T1_MS', t1, 'RESONANCE_MHZ', '21.3005:1:20', flaws{:});
   if isempty(t1)
     unsetenv('VELKORA_SIM_T1_MS');
   end
+  velkora_measure(struct('num_points', 64, 'num_scans', 1), 'Quiet', true);
+  setenv('VELKORA_SIM_RESONANCE_MHZ', '21.2:0.001:1,21.3005:1:20');
   lastwarn('');
   m = velkora_measure(p, 'Quiet', true, 'Cycle', 4, 'Wait', wait);
   [message, identifier] = lastwarn();
