@@ -52,9 +52,10 @@ setenv('VELKORA_SIM_SEED', '31');
 setenv('VELKORA_SIM_RESONANCE_MHZ', '21.3042:1:30,21.2991:0.3:10');
 setenv('VELKORA_SIM_DC_COUNTS', '400,-250');
 
-%% Our files: a cycled measurement with its note, and a spectrum of it.
+%% Our files: a cycled measurement with its note (longer than a line: it
+%% goes on over the next lines of the file), and a spectrum of it.
 m = velkora_measure(struct('num_points', 2048, 'num_scans', 2, 'SF', 21.3), 'Quiet', true, ...
-                    'Cycle', 4, 'Note', 'water, 5 mm; probe B');
+                    'Cycle', 4, 'Note', strtrim(repmat('water, 5 mm; probe B ', 1, 6)));
 velkora_write_jcamp(m, fullfile(folder, 'ours_fid.jdx'));
 back = velkora_read_jcamp(fullfile(folder, 'ours_fid.jdx'));
 check(isequal(back.fid, m.fid), 'our FID does not come back bit for bit');
