@@ -49,6 +49,6 @@ function top = steady_top(magnitude)
   % alone do not count, a decay over many points does.
   n = numel(magnitude);
   width = min(9, n);
-  rows = bsxfun(@plus, (0:width - 1)', 1:n - width + 1);
-  top = max(median(magnitude(rows), 1));
+  windows = bsxfun(@plus, (0:width - 1)', 1:n - width + 1);
+  top = max(median(magnitude(windows), 1));
 end
