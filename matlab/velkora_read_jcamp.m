@@ -430,10 +430,12 @@ function value = header_number(header, label, needed, default)
 end
 
 function value = header_number_at(header, at)
+  % A number too long for one line goes on over the next ones.
   record = header.records(at);
-  value = str2double(record.value);
+  text = [record.value, strjoin(strtrim(record.more(:)'), '')];
+  value = str2double(text);
   if ~(isreal(value) && isfinite(value))
-    fail(header, record.line, sprintf('''%s'' is not a finite number', record.value));
+    fail(header, record.line, sprintf('''%s'' is not a finite number', text));
   end
 end
 

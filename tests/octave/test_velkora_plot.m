@@ -192,6 +192,8 @@ key = get(findobj(h, 'Tag', 'legend'), 'String');
 check(iscell(key) && numel(key) == 2 && ~isempty(strfind(key{1}, '21.300000 MHz, 2 scans')) && ...
       ~isempty(strfind(key{2}, '21.302000 MHz, 1 scan, 2026-01-02T03:04:05')), 'legend: %s', ...
       strjoin(cellstr(key), ' | '));
+limits = get(findobj(h, 'Tag', 'baseline'), 'YLim');
+check(limits(1) < 0 && limits(1) == -limits(2), 'the overlay''s baseline from %g to %g', limits);
 close(h);
 
 %% Processed spectra: absorption against ppm, decreasing to the right, Hz
