@@ -13,7 +13,8 @@ function x = velkora_read_jcamp(file)
 %       check, DUP), each times its factor;
 %     - x in seconds (an FID; also ms or us), in Hz or in ppm (a
 %       spectrum), with ##.OBSERVE FREQUENCY, the spectrometer frequency
-%       in MHz, which the file must give.
+%       in MHz, which the file must give; an x in Hz with ##$OFFSET= (as
+%       Bruker's programs write it) has its first point at that ppm.
 %   Only the first block of a file is read.
 %
 %   An FID (##DATA TYPE= ... FID, or x in seconds) comes back as a
@@ -78,6 +79,7 @@ function x = velkora_read_jcamp(file)
   if numel(x_values) > 1 && ~(all(diff(x_values) > 0) || all(diff(x_values) < 0))
     fail(header, data_line, 'the x values are not in order');
   end
+  first_x = x_values(1);
   if x_values(1) > x_values(end)
     x_values = flipud(x_values);
     pages.values = flipud(pages.values);
@@ -101,6 +103,12 @@ function x = velkora_read_jcamp(file)
   else
     if strcmp(units, 'HZ')
       x_hz = x_values;
+      % Bruker's ##$OFFSET: the ppm of the first point, whatever the Hz
+      % axis starts from.
+      offset_ppm = header_number(header, '$OFFSET', false, []);
+      if ~ours && ~isempty(offset_ppm)
+        x_hz = x_values - first_x + offset_ppm * sf_mhz;
+      end
     elseif strcmp(units, 'PPM')
       x_hz = x_values * sf_mhz;
     else

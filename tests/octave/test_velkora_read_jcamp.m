@@ -109,10 +109,10 @@ n = 1024;
 time_s = (0:n - 1)' * 1e-4;
 fid = 1e4 * exp(-time_s / 0.02 + 2i * pi * 1200 * time_s) + 30 * complex(randn(n, 1), randn(n, 1));
 fid(end - 199:end) = 0;
-% A spectrum at SF 400.13 MHz from 0 to 4000 Hz, a line of 1000 at 4.7 ppm
-% (1880.611 Hz), 6 Hz wide at half height, and a seeded noise of 2.
+% A spectrum at SF 400.13 MHz from 400 to 4400 Hz, a line of 1000 at 4.7
+% ppm (1880.611 Hz), 6 Hz wide at half height, and a seeded noise of 2.
 sf = 400.13;
-x_hz = linspace(0, 4000, 2048)';
+x_hz = linspace(400, 4400, 2048)';
 half_width = 3;
 detuning = (x_hz - 4.7 * sf) / half_width;
 spectrum = 1000 * complex(1, -detuning) ./ (1 + detuning .^ 2) + 2 * complex(randn(2048, 1), ...
