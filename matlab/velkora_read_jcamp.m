@@ -43,7 +43,10 @@ function x = velkora_read_jcamp(file)
 %              has another form)
 %     and [] or '' for what the file does not say (scans, cycle, ...).
 %   A text value going on over more lines is joined: a line starting with
-%   a blank goes on the same line, any other after a line break.
+%   a blank goes on the same line, any other after a line break; blanks at
+%   a text's ends are not kept (a note that began or ended with blanks
+%   comes back without them). A number going on over more lines is
+%   joined whole.
 %
 %   Errors: velkora:badParameter (file is not a name), velkora:cannotRead
 %   (the file cannot be opened, or breaks the format or holds no NMR FID
