@@ -63,6 +63,8 @@ demo: octave
 	$(OCTAVE_RUN) examples/calibration.m $(BUILD)/demo
 	$(OCTAVE_RUN) examples/overlay.m $(BUILD)/demo
 	$(OCTAVE_RUN) examples/health.m $(BUILD)/demo
+	# The picture README.md shows, drawn by today's code.
+	cp $(BUILD)/demo/overlay.png docs/overlay.png
 
 # The five .mexw64 modules for MATLAB on Windows, with their help files, in
 # dist/win64: only what a MATLAB user copies. The stand-ins to run them

@@ -114,7 +114,7 @@ set_tests_properties(octave_matlab_files PROPERTIES TIMEOUT 120 LABELS octave)
 add_test(NAME octave_velkora_process
     COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_velkora_process.m ${OCTAVE_MODULE_DIR})
 set(JCAMP_READER_DIR ${PROJECT_BINARY_DIR}/jcamp)
-foreach(file package.json package-lock.json read_jcamp.mjs)
+foreach(file package.json package-lock.json read_jcamp.mjs write_jcamp.mjs)
     configure_file(${PROJECT_SOURCE_DIR}/tests/jcamp/${file} ${JCAMP_READER_DIR}/${file} COPYONLY)
 endforeach()
 add_test(NAME jcamp_reader_install
@@ -123,6 +123,13 @@ add_test(NAME jcamp_reader_install
 add_test(NAME octave_velkora_jcamp
     COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_velkora_jcamp.m
         ${OCTAVE_MODULE_DIR} ${JCAMP_READER_DIR})
+# velkora_read_jcamp reads files that convert-to-jcamp, installed beside
+# jcampconverter, writes in every form.
+add_test(NAME octave_velkora_read_jcamp
+    COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_velkora_read_jcamp.m
+        ${OCTAVE_MODULE_DIR} ${JCAMP_READER_DIR})
 set_tests_properties(jcamp_reader_install PROPERTIES FIXTURES_SETUP jcamp_reader TIMEOUT 300)
-set_tests_properties(octave_velkora_jcamp PROPERTIES FIXTURES_REQUIRED jcamp_reader)
-set_tests_properties(octave_velkora_process octave_velkora_jcamp PROPERTIES TIMEOUT 300 LABELS octave)
+set_tests_properties(octave_velkora_jcamp octave_velkora_read_jcamp PROPERTIES
+    FIXTURES_REQUIRED jcamp_reader)
+set_tests_properties(octave_velkora_process octave_velkora_jcamp octave_velkora_read_jcamp
+    PROPERTIES TIMEOUT 300 LABELS octave)

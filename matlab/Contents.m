@@ -22,3 +22,6 @@
 %   velkora_process        - a measurement as a phased absorption spectrum on a ppm axis
 %   velkora_lines          - a spectrum's lines: offset, ppm, height, width, T2*, area, SNR
 %   velkora_write_jcamp    - write a measurement or a spectrum as a JCAMP-DX file
+%
+% JCAMP-DX files back into MATLAB:
+%   velkora_read_jcamp     - read an NMR FID or spectrum file (ours or another program's)

@@ -5,7 +5,8 @@ function [m, history] = velkora_live(p, varargin)
 %   velkora_live()
 %
 %   Runs the measurement p (see velkora_measure) again and again, and after
-%   each run redraws the current figure (a new one if none is open): the
+%   each run redraws the current figure (a new one if none is open, not
+%   shown and silent where there is no display): the
 %   FID, both channels over their magnitude, during its decay ('fid'), the
 %   magnitude spectrum around every line of SNR 10 or more ('spectrum'),
 %   each with its noise band in grey, and a title with the run's number,
@@ -76,7 +77,7 @@ function [m, history] = velkora_live(p, varargin)
   end
   passed_on = measure_options(varargin);
 
-  figure_handle = gcf;
+  figure_handle = live_figure();
   clf(figure_handle);
   view = [];
   m = [];

@@ -1,7 +1,7 @@
 function m = velkora_measure(p, varargin)
 %VELKORA_MEASURE Run one experiment on the board to its end and return its data.
 %   m = velkora_measure(p)
-%   m = velkora_measure(p, 'Quiet', true, 'Timeout', 60, 'Wait', 2, 'Cycle', 4)
+%   m = velkora_measure(p, 'Quiet', true, 'Timeout', 60, 'Wait', 2, 'Cycle', 4, 'Note', text)
 %   m = velkora_measure()
 %
 %   Starts the experiment with ExciteAcquire, follows the board with
@@ -34,7 +34,14 @@ function m = velkora_measure(p, varargin)
 %                does not follow the transmit phase cancels: 2 steps
 %                cancel the receiver's DC offset, 4 steps the DC offset and
 %                the quadrature image (the mirror image of a line that an
-%                imbalance between the two channels makes).
+%                imbalance between the two channels makes). The runs must
+%                find the sample alike: when the first run reads more
+%                signal than the later ones, beyond their noise (a sample
+%                that had not recovered from the run before, which also
+%                leaves part of the DC offset and the image uncancelled),
+%                the warning velkora:notRecovered asks for 'Wait'.
+%     'Note'     a text of one row kept with the measurement as given
+%                (default ''): what was measured, for the record
 %   On the simulated board with VELKORA_SIM_SPEEDUP set, 'Timeout' and
 %   'Wait' are in the board's time: the real waits are divided by it. The
 %   variable is read as the board reads it (decimal or 0x hex, blanks
@@ -60,6 +67,13 @@ function m = velkora_measure(p, varargin)
 %                  'yyyy-mm-ddTHH:MM:SS'
 %     driver       the driver library's version text, as ExciteAcquire
 %                  printed it ('' when it printed none)
+%     cycle        the option 'Cycle': the number of runs summed
+%     wait_s       the option 'Wait': seconds waited before each run
+%     note         the option 'Note'
+%     toolbox      the version of these functions, such as '1.0.0'
+%
+%   Warnings: velkora:saturated (above), velkora:notRecovered (the runs of
+%   a cycle read different signals: give 'Wait' of about 5*T1).
 %
 %   Errors: velkora:badParameter (p not one struct, an unknown field, a
 %   value that is not a finite real number or not a whole number where
@@ -81,6 +95,7 @@ function m = velkora_measure(p, varargin)
   if nargin < 1
     p = [];
   end
+  [note, varargin] = note_option(varargin);
   options = measure_options(varargin, 'velkora_measure');
   params = experiment_parameters(p, 'velkora_measure');
   % What the board refuses, ExciteAcquire refuses in its own words below.
@@ -95,7 +110,7 @@ function m = velkora_measure(p, varargin)
   % it before the runs are summed. Steps are multiples of 90 degrees, for
   % which cosd and sind are exact.
   steps = (0:options.Cycle - 1) * 360 / options.Cycle;
-  fid = 0;
+  runs = zeros(params.num_points, numel(steps));
   scans = 0;
   saturated = false;
   for k = 1:numel(steps)
@@ -116,11 +131,13 @@ function m = velkora_measure(p, varargin)
       sw_khz = step.sw_khz;
       acq_time_ms = step.acq_time_ms;
     end
-    fid = fid + step.fid * (cosd(steps(k)) - 1i * sind(steps(k)));
+    runs(:, k) = step.fid * (cosd(steps(k)) - 1i * sind(steps(k)));
     scans = scans + step.scans;
     status = step.status;
     saturated = saturated || step.saturated;
   end
+  fid = sum(runs, 2);
+  warn_unless_cycle_recovered(runs, 'velkora_measure');
   if saturated
     warning('velkora:saturated', ['acquired samples sit at the int32 limits: ' ...
             'use fewer scans or less amplitude']);
@@ -146,6 +163,37 @@ function m = velkora_measure(p, varargin)
   m.saturated = saturated;
   m.started = started;
   m.driver = driver{1};
+  m.cycle = options.Cycle;
+  m.wait_s = options.Wait;
+  m.note = note;
+  m.toolbox = toolbox_version();
+end
+
+function [note, rest] = note_option(args)
+  % The option 'Note' taken out of the name-value pairs, checked; the
+  % other options are left for measure_options.
+  note = '';
+  rest = args;
+  if mod(numel(args), 2) ~= 0
+    return;
+  end
+  names = args(1:2:end);
+  is_note = cellfun(@(name) ischar(name) && size(name, 1) == 1 && strcmpi(name, 'Note'), names);
+  if ~any(is_note)
+    return;
+  end
+  at = 2 * find(is_note, 1, 'last');
+  note = args{at};
+  if isa(note, 'string') && isscalar(note)
+    note = char(note);
+  end
+  if ~(ischar(note) && (isempty(note) || size(note, 1) == 1))
+    error('velkora:badParameter', 'velkora_measure: option Note must be a text of one row');
+  end
+  if isempty(note)
+    note = '';
+  end
+  rest = args(~logical(kron(double(is_note), [1 1])));
 end
 
 function step = run_to_end(params, options, speedup, progress, show_report)

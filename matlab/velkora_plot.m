@@ -12,8 +12,11 @@ function h = velkora_plot(x, file)
 %   m, a measurement of velkora_measure (signals in thousands of counts):
 %     'fid'             the FID (sum of the scans): both channels drawn over
 %                       their magnitude, from 0 until the signal meets the
-%                       noise (its envelope falls to twice the noise per
-%                       channel), at least 3 turns of the strongest line when
+%                       noise (its envelope, a DC offset taken away, falls
+%                       to twice the noise per channel); its scale set by
+%                       the signal, not by a few points that stand out
+%                       alone (a ringing probe's); at least 3 turns of the
+%                       strongest line when
 %                       it turns at least once meanwhile; a line on
 %                       resonance is shown for its decay alone. Grey: the
 %                       noise, +-2 rms per channel. Time in ms.
@@ -24,8 +27,10 @@ function h = velkora_plot(x, file)
 %                       the tallest, with a margin. Offset from SF in kHz.
 %                       Grey: 0 to 2 rms noise, the height of a line of SNR 1.
 %     'spectrum_whole'  the whole spectral width, the zoom marked
-%     'baseline'        the whole width again, up to 6 rms: the noise itself
-%   with, below the whole views, SF, points, scans, the start time and the
+%     'baseline'        the whole width again, the real part within +-6 rms:
+%                       the noise itself, on both sides of zero
+%   with, below the whole views, SF, points, scans (of every run of a
+%   cycle), the start time and the
 %   driver (when m carries started and driver) and the strongest line's
 %   offset, height, phase and SNR. The SNR is a line's height in the
 %   magnitude spectrum over twice the rms noise of the spectrum's real part
@@ -56,7 +61,7 @@ function h = velkora_plot(x, file)
 %
 %   Errors: velkora:badParameter when x is none of these (a measurement's
 %   t, fid, f_hz and spectrum columns of one length, finite; sw_khz above
-%   0; params a struct, with a finite SF to overlay; scans a number;
+%   0; params a struct, with a finite SF to overlay; scans a number or [];
 %   started and driver text; a cell array of one kind, not empty), or file
 %   is not one row of text. Nothing is drawn then.
 %
@@ -141,10 +146,12 @@ function item = checked_item(item, which)
     error('velkora:badParameter', '%s: the measurement''s t, fid, f_hz and spectrum must be finite', ...
           caller);
   end
+  % scans may be [] (unknown, as in a file of another program).
   numbers = {'scans', item; 'SF', item.params};
   for k = 1:size(numbers, 1)
     [name, holder] = numbers{k, :};
-    if isfield(holder, name) && ~(isnumeric(holder.(name)) && isscalar(holder.(name)) && ...
+    if isfield(holder, name) && ~(strcmp(name, 'scans') && isempty(holder.(name))) && ...
+       ~(isnumeric(holder.(name)) && isscalar(holder.(name)) && ...
                                   isreal(holder.(name)) && isfinite(holder.(name)))
       error('velkora:badParameter', '%s: the measurement''s %s must be a finite number', ...
             caller, name);

@@ -52,6 +52,8 @@ function s = velkora_process(m, varargin)
 %                 the signal-to-noise ratio)
 %     params, started, driver  the measurement's ('' for started and
 %                 driver when the measurement holds none)
+%     scans, cycle, wait_s, note, toolbox  the measurement's record (see
+%                 velkora_measure; [] or '' when it holds none)
 %
 %   The automatic phase trusts the pulse program's timing: on the board a
 %   receiver filter that delays the signal leaves a first-order error that
@@ -136,6 +138,7 @@ function s = velkora_process(m, varargin)
   s.params = m.params;
   s.started = text_field(m, 'started');
   s.driver = text_field(m, 'driver');
+  s = with_record(s, m);
 end
 
 function points = checked_zero_fill(value, n, caller)

@@ -11,7 +11,9 @@ function draw_measurement(figure_handle, m)
 %                       every line of SNR 10 or more, with the noise band
 %                       0 to 2 rms (below it, SNR 1)
 %     'spectrum_whole'  the whole spectral width, the zoom marked
-%     'baseline'        the whole width again, up to 6 rms: the noise itself
+%     'baseline'        the whole width again, the real part within +-6 rms:
+%                       the noise itself, on both sides of zero, with the
+%                       band +-2 rms
 %   and, below the whole views, what was measured and the strongest line.
 %   Signals are in thousands of counts.
 
@@ -65,26 +67,29 @@ function draw_measurement(figure_handle, m)
   xlabel(ax, 'offset from SF (kHz)');
   title(ax, sprintf('whole %.6g kHz', m.sw_khz));
 
+  % The real part: its noise lies on both sides of zero, as the magnitude's
+  % cannot; noise is the rms of the real part.
   ax = panel(figure_handle, [0.07 0.06 0.62 0.15], 'baseline');
-  noise_band(ax, whole_khz, 0, 2 * noise);
-  plot(ax, offset_khz, magnitude, 'Color', colours.real);
+  noise_band(ax, whole_khz, -2 * noise, 2 * noise);
+  plot(ax, offset_khz, v.real_part, 'Color', colours.real);
   set(ax, 'XLim', whole_khz);
   if noise > 0
-    set(ax, 'YLim', [0 6 * noise]);
+    set(ax, 'YLim', [-6 6] * noise);
   end
   xlabel(ax, 'offset from SF (kHz)');
-  title(ax, sprintf(['baseline over the whole width: noise rms %.3g (10^3 counts); grey ' ...
-                     'below 2 rms, the height of a line of SNR 1'], noise));
+  title(ax, sprintf(['baseline over the whole width, real part: noise rms %.3g (10^3 counts); ' ...
+                     'grey within +-2 rms'], noise));
 
   text_rows(figure_handle, [0.76 0.04 0.21 0.17], measurement_text(m, line));
 end
 
 function text = scans_text(m)
+  scans = scan_count(m);
   text = 'the scans';
-  if isfield(m, 'scans') && m.scans == 1
+  if scans == 1
     text = '1 scan';
-  elseif isfield(m, 'scans')
-    text = sprintf('%d scans', m.scans);
+  elseif ~isnan(scans)
+    text = sprintf('%d scans', scans);
   end
 end
 

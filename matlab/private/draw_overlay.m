@@ -11,13 +11,15 @@ function draw_overlay(figure_handle, items)
 %                       a legend with each SF, number of scans and start;
 %                       grey: the noisiest one's noise band
 %     'spectrum_whole'  everything, the zoom marked
-%     'baseline'        everything again, up to 6 rms: each one's noise
+%     'baseline'        everything again, the real parts within +-6 rms:
+%                       each one's noise, on both sides of zero
 %   and, below the whole view, each one's noise and highest point.
 
   count = numel(items);
   processed = isfield(items{1}, 'ppm');
   x = cell(count, 1);
   y = cell(count, 1);
+  real_part = cell(count, 1);
   labels = cell(count, 1);
   noise = zeros(count, 1);
   units = '(legend order; 10^3 counts / num_points)';
@@ -31,11 +33,13 @@ function draw_overlay(figure_handle, items)
     if processed
       x{k} = item.ppm;
       y{k} = real(double(item.spectrum));
+      real_part{k} = y{k};
       noise(k) = item.noise_rms;
     else
       n = numel(item.fid);
       x{k} = item.params.SF + item.f_hz / 1e6;
       y{k} = abs(double(item.spectrum)) / n / 1e3;
+      real_part{k} = real(double(item.spectrum)) / n / 1e3;
       noise(k) = baseline_noise_rms(item.spectrum) / n / 1e3;
     end
     labels{k} = legend_entry(item);
@@ -55,12 +59,10 @@ function draw_overlay(figure_handle, items)
     axis_name = 'chemical shift (ppm)';
     direction = 'reverse';
     band = [-2 2] * worst;
-    foot = [-6 6] * worst;
   else
     axis_name = 'frequency (MHz)';
     direction = 'normal';
     band = [0 2] * worst;
-    foot = [0 6] * worst;
   end
 
   ax = panel(figure_handle, [0.07 0.30 0.62 0.62], 'spectrum');
@@ -90,17 +92,20 @@ function draw_overlay(figure_handle, items)
   xlabel(ax, axis_name);
   title(ax, 'everything');
 
+  % The real parts: their noise lies on both sides of zero, as the
+  % magnitude's cannot; noise is the rms of the real part.
   ax = panel(figure_handle, [0.07 0.06 0.62 0.15], 'baseline');
-  noise_band(ax, whole, band(1), band(2));
+  noise_band(ax, whole, -2 * worst, 2 * worst);
   for k = 1:count
-    plot(ax, x{k}, y{k}, 'Color', colours(k, :));
+    plot(ax, x{k}, real_part{k}, 'Color', colours(k, :));
   end
   set(ax, 'XDir', direction, 'XLim', whole);
   if worst > 0
-    set(ax, 'YLim', foot);
+    set(ax, 'YLim', [-6 6] * worst);
   end
   xlabel(ax, axis_name);
-  title(ax, 'baseline over everything: each one''s noise; grey the noisiest one''s 2 rms');
+  title(ax, ['baseline over everything, real parts: each one''s noise; grey the noisiest ' ...
+             'one''s +-2 rms']);
 
   texts = cell(2 * count + 1, 1);
   for k = 1:count

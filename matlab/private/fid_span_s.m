@@ -8,7 +8,9 @@ function [span_s, found] = fid_span_s(fid, t, noise_rms, offset_hz)
 %              NaN when unknown
 %   offset_hz  the strongest line's offset from SF, Hz
 %
-%   The FID's noise per channel is noise_rms/sqrt(numel(fid)). The signal
+%   The FID's noise per channel is noise_rms/sqrt(numel(fid)). A DC offset
+%   (the mean of the last quarter) is taken away first: it would last the
+%   whole window though no signal does. The signal
 %   lasts until its envelope, taken as the rms over blocks of 16 points
 %   less the noise's share, falls below twice that noise for the last time.
 %   A line that turns at least once in that time is shown for 3 turns,
@@ -26,6 +28,8 @@ function [span_s, found] = fid_span_s(fid, t, noise_rms, offset_hz)
   end
   % Rounding to whole counts leaves a noise of about 0.3 counts at least.
   channel_noise = max(noise_rms / sqrt(n), 0.3);
+  tail = floor(0.75 * n) + 1:n;
+  fid = fid - sum(fid(tail)) / numel(tail);
   decay_s = window_s;
   found = false;
   if isfinite(channel_noise)

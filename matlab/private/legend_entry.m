@@ -4,8 +4,8 @@ function label = legend_entry(x)
 %
 %   x is a measurement of velkora_measure (SF from params.SF) or a
 %   processed spectrum (SF from sf_mhz), checked by the caller. The scans
-%   are x.scans, or else params.num_scans; the start time x.started; each
-%   part is left out when x does not carry it.
+%   are every run's (scan_count); the start time x.started; each part is
+%   left out when x does not carry it.
 
   parts = {};
   if isfield(x, 'sf_mhz')
@@ -13,10 +13,11 @@ function label = legend_entry(x)
   elseif isfield(x, 'params') && isfield(x.params, 'SF')
     parts{end + 1} = sprintf('SF %.6f MHz', x.params.SF);
   end
-  if isfield(x, 'scans')
-    parts{end + 1} = sprintf('%d scans', x.scans);
-  elseif isfield(x, 'params') && isfield(x.params, 'num_scans')
-    parts{end + 1} = sprintf('%d scans', x.params.num_scans);
+  scans = scan_count(x);
+  if scans == 1
+    parts{end + 1} = '1 scan';
+  elseif ~isnan(scans)
+    parts{end + 1} = sprintf('%d scans', scans);
   end
   if isfield(x, 'started') && ~isempty(x.started)
     parts{end + 1} = x.started;

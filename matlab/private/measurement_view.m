@@ -8,6 +8,7 @@ function view = measurement_view(m)
 %     time_ms, fid        the FID against time
 %     offset_khz          the offsets from SF of the spectrum's points
 %     magnitude           the magnitude spectrum
+%     real_part           the spectrum's real part
 %     line                the strongest line (strongest_line), in counts
 %     noise               the spectrum's rms noise (NaN when unknown)
 %     channel_noise       the FID's rms noise per channel
@@ -15,7 +16,10 @@ function view = measurement_view(m)
 %     window_ms           [0 end of the window]
 %     whole_khz           the whole spectral width, [low high]
 %     zoom_khz            around every line of SNR 10 or more
-%     top, peak           the FID's largest magnitude, the spectrum's
+%     top, peak           the FID's largest magnitude but for a few points
+%                         that stand out alone, as a ringing probe's first
+%                         points do (the largest median of 9 points in a
+%                         row), at least 4 rms of its noise; the spectrum's
 %                         highest point inside the zoom (at least 1e-3)
 
   n = numel(m.fid);
@@ -23,6 +27,7 @@ function view = measurement_view(m)
   view.fid = double(m.fid) / 1e3;
   view.offset_khz = m.f_hz / 1000;
   view.magnitude = abs(double(m.spectrum)) / n / 1e3;
+  view.real_part = real(double(m.spectrum)) / n / 1e3;
   view.line = strongest_line(m);
   view.noise = view.line.noise_rms / n / 1e3;
   view.channel_noise = view.line.noise_rms / sqrt(n) / 1e3;
@@ -34,7 +39,16 @@ function view = measurement_view(m)
   % A line of SNR 10 stands 20 rms high.
   view.zoom_khz = zoom_limits(view.offset_khz, view.magnitude >= 20 * view.noise & ...
                               view.magnitude > 0, view.whole_khz);
-  view.top = max([abs(view.fid); 1e-3]);
+  view.top = max([steady_top(abs(view.fid)); 4 * view.channel_noise; 1e-3]);
   in_zoom = view.offset_khz >= view.zoom_khz(1) & view.offset_khz <= view.zoom_khz(2);
   view.peak = max([view.magnitude(in_zoom); 1e-3]);
+end
+
+function top = steady_top(magnitude)
+  % The largest median of 9 points in a row: up to 4 points that stand out
+  % alone do not count, a decay over many points does.
+  n = numel(magnitude);
+  width = min(9, n);
+  windows = bsxfun(@plus, (0:width - 1)', 1:n - width + 1);
+  top = max(median(magnitude(windows), 1));
 end

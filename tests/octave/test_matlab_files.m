@@ -205,6 +205,16 @@ for k = 1:numel(files)
   end
 end
 
+% The version a measurement records is the project's, which the release
+% zips are named by.
+project = regexp(fileread(fullfile(fileparts(folder), 'CMakeLists.txt')), ...
+                 'project\([^)]*VERSION\s+(\S+)', 'tokens', 'once');
+recorded = regexp(fileread(fullfile(folder, 'private', 'toolbox_version.m')), ...
+                  'version = ''([^'']*)''', 'tokens', 'once');
+if isempty(project) || isempty(recorded) || ~strcmp(project{1}, recorded{1})
+  failures{end + 1} = 'private/toolbox_version.m does not give the version of CMakeLists.txt';
+end
+
 if isempty(failures)
   printf('all %d MATLAB files are MATLAB''s\n', numel(files));
 else

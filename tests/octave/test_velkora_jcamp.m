@@ -37,11 +37,21 @@ setenv('VELKORA_SIM_SEED', '99');
 setenv('VELKORA_SIM_RESONANCE_MHZ', '21.3051:1:20,21.2988:0.4:8');
 setenv('VELKORA_SIM_VERSION', 'velkora64 4.0.1 build 77');
 
-% A measurement at an SF of many digits and an odd width, and spectra of
-% it: zero-filled to an odd count with a reference; a tiny and a huge
-% scale; one whose values are all 0.
+% A measurement at an SF of many digits and an odd width, cycled, with a
+% note that holds what must not reach the file as it is (a comment's
+% '$$', a line break that would start a record, non-ASCII); and spectra
+% of it: zero-filled to an odd count with a reference; a tiny and a huge
+% scale; one whose values are all 0. The same FID not whole, and with a
+% title of 120 characters and a count of 1e20.
+note = ['5 mm tube $$ not a comment' char(10) '##END=' char(10) '##XYDATA= junk ' ...
+        char([194 181]) 's'];
 m = velkora_measure(struct('num_points', 1000, 'SF', 21.30012345678901, 'SW', 33, ...
-                           'num_scans', 4, 'tx_phase', 30), 'Quiet', true);
+                           'num_scans', 4, 'tx_phase', 30), 'Quiet', true, 'Cycle', 2, ...
+                    'Wait', 0.125, 'Note', note);
+odd = m;
+odd.fid = m.fid * (pi / 7) + 0.123456789;
+odd.scans = 1e20;
+long_title = repmat('a long title ', 1, 10);
 s = velkora_process(m, 'ZeroFill', 4001, 'LineBroadening', 1.5, 'Reference', [5100 4.75]);
 tiny = s;
 tiny.spectrum = s.spectrum * 1e-13;
@@ -53,7 +63,8 @@ written = {m, 'fid.jdx', {'Owner', 'A. User', 'Title', 'first FID'};
            s, 'spectrum.jdx', {'Nucleus', '^13C'};
            tiny, 'tiny.jdx', {};
            huge, 'huge.jdx', {};
-           flat, 'flat.jdx', {}};
+           flat, 'flat.jdx', {};
+           odd, 'odd.jdx', {'Title', long_title}};
 files = {};
 for k = 1:rows(written)
   files{k} = fullfile(folder, written{k, 2});
@@ -86,9 +97,28 @@ if numel(read) == rows(written)
   check(fid.meta.NUM_POINTS == 1000 && fid.meta.SF == 21.30012345678901 && fid.meta.SW == 33 && ...
         fid.meta.NUM_SCANS == 4 && fid.meta.TX_PHASE == 30 && strcmp(fid.meta.SHAPE, 'hard'), ...
         'FID acquisition labels');
+  % The record: the scans of both runs, the cycle, the wait, the note made
+  % safe (the comment and the records kept out), the versions.
+  check(fid.meta.TOTAL_SCANS == 8 && fid.meta.CYCLE == 2 && fid.meta.WAIT_S == 0.125 && ...
+        strcmp(fid.meta.TOOLBOX, '1.0.0') && strcmp(fid.meta.DRIVER, 'velkora64 4.0.1 build 77'), ...
+        'FID record labels');
+  check(strcmp(fid.meta.NOTE, '5 mm tube $ $ not a comment ##END= ##XYDATA= junk ??s'), ...
+        'the note as read: %s', fid.meta.NOTE);
+  check(~isfield(fid.info, 'XYDATA'), 'the note added a record');
+
+  % Not whole: within 1e-9 of the largest; the long title read whole.
+  got = read{end};
+  largest = max(abs([real(odd.fid); imag(odd.fid)]));
+  if numel(got.pages) == 2
+    check(max(abs(complex(got.pages(1).y(:), got.pages(2).y(:)) - odd.fid)) <= 1e-9 * largest, ...
+          'a non-whole FID is off by %g of its largest', ...
+          max(abs(complex(got.pages(1).y(:), got.pages(2).y(:)) - odd.fid)) / largest);
+  end
+  check(strcmp(regexprep(got.info.TITLE, '\s+', ' '), strtrim(long_title)), 'the long title read as %s', ...
+        got.info.TITLE);
 
   % The spectra: values to 1e-6 of the largest, ppm to 1e-4.
-  for k = 2:rows(written)
+  for k = 2:rows(written) - 1
     x = written{k, 1};
     got = read{k};
     label = written{k, 2};
@@ -115,24 +145,47 @@ if numel(read) == rows(written)
         'velkora spectrum'), 'spectrum nucleus and default title');
 end
 
-% No number in exponent form anywhere: jcampconverter would read the E of
-% 1E-5 as a compressed digit.
+% No number in exponent form anywhere (jcampconverter would read the E of
+% 1E-5 as a compressed digit; a count of 1e20 is written out), no line
+% over 80 characters, ASCII only.
 for k = 1:numel(files)
   text = fileread(files{k});
   check(isempty(regexp(text, '\d[eE][-+]?\d', 'once')), '%s holds an exponent', files{k});
   lines = strsplit(text, "\n");
-  ours = lines(cellfun(@isempty, regexp(lines, '^##(TITLE|OWNER|ORIGIN)=')));
-  check(all(cellfun(@numel, ours) <= 80), '%s has a line over 80 characters', files{k});
+  check(all(cellfun(@numel, lines) <= 80), '%s has a line over 80 characters', files{k});
+  check(all(text >= 0 & text < 128), '%s is not ASCII', files{k});
 end
+check(~isempty(strfind(fileread(files{end}), sprintf('##$TOTAL_SCANS= 1%s\n', repmat('0', 1, 20)))), ...
+      'the count of 1e20 is not written out');
 
 % Refusals, and files that cannot be written leave nothing behind.
 bad = {{42, fullfile(folder, 'a.jdx')}, {m, ''}, {m, fullfile(folder, 'b.jdx'), 'Title', "two\nlines"}, ...
        {m, fullfile(folder, 'c.jdx'), 'Owner', 7}, {m, fullfile(folder, 'd.jdx'), 'Format', 'x'}};
+% What JCAMP-DX cannot hold, and options that would break the file: the
+% comment's '$$', non-ASCII.
+with_nan = m;
+with_nan.fid(500) = NaN;
+with_inf = m;
+with_inf.fid(1) = complex(1, Inf);
+nan_param = m;
+nan_param.params.amplitude = NaN;
+vector_param = m;
+vector_param.params.SF = [21.3 21.4];
+nan_spectrum = s;
+nan_spectrum.phase0_deg = NaN;
+bad = [bad, {{with_nan, fullfile(folder, 'e.jdx')}, {with_inf, fullfile(folder, 'f.jdx')}, ...
+             {nan_param, fullfile(folder, 'g.jdx')}, {vector_param, fullfile(folder, 'h.jdx')}, ...
+             {nan_spectrum, fullfile(folder, 'i.jdx')}, ...
+             {m, fullfile(folder, 'j.jdx'), 'Owner', 'A $$ comment'}, ...
+             {m, fullfile(folder, 'k.jdx'), 'Title', ['caf' char([195 169])]}}];
+before = dir(folder);
 for k = 1:numel(bad)
   identifier = error_identifier(@() velkora_write_jcamp(bad{k}{:}));
   check(strcmp(identifier, 'velkora:badParameter'), 'refusal %d: "%s"', k, identifier);
 end
-before = dir(folder);
+after = dir(folder);
+check(isequal(sort({before.name}), sort({after.name})), 'a refusal left %s', ...
+      strjoin(setdiff({after.name}, {before.name}), ' '));
 for target = {fullfile(folder, 'missing', 'fid.jdx'), folder}
   identifier = error_identifier(@() velkora_write_jcamp(m, target{1}));
   check(strcmp(identifier, 'velkora:cannotWrite'), 'writing to %s: "%s"', target{1}, identifier);

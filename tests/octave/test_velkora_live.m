@@ -51,6 +51,7 @@ FAILURES = {};
 addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
 arguments = argv();
 addpath(arguments{1});
+module_folder = arguments{1};
 setenv('VELKORA_SIM_JOURNAL', [tempname() '.txt']);
 warning('off', 'Octave:gnuplot-graphics');
 graphics_toolkit('gnuplot');
@@ -145,6 +146,23 @@ calls = journal_calls();
 check(strcmp(identifier, 'test:interrupt') && sum(strcmp(calls, 'kx_start')) == 2 && ...
       strcmp(calls{end - 1}, 'kx_stop'), 'interrupted: %s, journal %s', identifier, ...
       strjoin(calls, ' '));
+
+%% Without a figure and without a display: a figure of its own, not shown,
+%% and not a word printed (gnuplot's warning and its pictures of
+%% characters would be). A fresh Octave, as a user's session starts.
+script = [tempname() '.m'];
+handle = fopen(script, 'w');
+fputs(handle, strjoin({sprintf('addpath(''%s'');', module_folder), ...
+                       'velkora_live(struct(''num_points'', 1024, ''num_scans'', 1), ''Repeats'', 2);', ...
+                       'f = get(0, ''CurrentFigure'');', ...
+                       'disp([''figure '' num2str(~isempty(f)) '' '' get(f, ''Visible'')]);'}, "\n"));
+fclose(handle);
+[status, printed] = system(sprintf(['VELKORA_SIM_SPEEDUP=1e9 VELKORA_SIM_SEED=3 DISPLAY= ' ...
+                                    '%s --norc --quiet --no-history --no-window-system %s 2>&1'], ...
+                                   fullfile(OCTAVE_HOME(), 'bin', 'octave-cli'), script));
+delete(script);
+check(status == 0 && strcmp(strtrim(printed), 'figure 1 off'), ...
+      'no display: status %d, printed:\n%s', status, printed);
 
 delete(getenv('VELKORA_SIM_JOURNAL'));
 finish_checks('velkora_live');

@@ -64,7 +64,10 @@ simulate();
 [m, identifier, message, printed] = try_measure();
 check(isempty(identifier), 'default run: %s %s', identifier, message);
 check(isequal(fieldnames(m)', {'params', 'report', 'sw_khz', 'acq_time_ms', 'status', 'scans', ...
-      't', 'fid', 'f_hz', 'spectrum', 'saturated', 'started', 'driver'}), 'fields: %s', strjoin(fieldnames(m)', ' '));
+      't', 'fid', 'f_hz', 'spectrum', 'saturated', 'started', 'driver', 'cycle', 'wait_s', ...
+      'note', 'toolbox'}), 'fields: %s', strjoin(fieldnames(m)', ' '));
+check(m.cycle == 1 && m.wait_s == 0 && ischar(m.note) && isempty(m.note) && ...
+      strcmp(m.toolbox, '1.0.0'), 'the default record: cycle %g, wait %g', m.cycle, m.wait_s);
 check(isequal(m.params, struct('num_points', 16384, 'SF', 21.3, 'SW', 50, 'pulse_time', 10, ...
       'trans_time', 20, 'repetition_delay', 0.1, 'num_scans', 8, 'tx_phase', 0, ...
       'bypass_fir', 0, 'adc_freq', 75, 'amplitude', 1, 'shape', 'hard')), 'default params');
@@ -97,6 +100,13 @@ check(isempty(identifier), 'quiet run: %s', message);
 check(isempty(printed), 'a quiet run printed: %s', printed);
 check(m.params.num_points == 1000 && m.params.num_scans == 2 && m.params.SW == 50 && ...
       numel(m.fid) == 1000 && m.scans == 2, 'partial parameters');
+% The record: the note kept exactly as given, whatever it holds.
+note = ['T1 of 5 ' char([194 181]) 'M CuSO4 $$ not a comment, tab' char(9) 'end'];
+m = velkora_measure(struct('num_points', 64, 'num_scans', 1), 'Quiet', true, 'nOTE', note, ...
+                    'Wait', 0.25, 'Cycle', 2);
+check(strcmp(m.note, note) && m.wait_s == 0.25 && m.cycle == 2 && m.scans == 2, ...
+      'the record of a cycle: note "%s", wait %g, cycle %g, scans %g', m.note, m.wait_s, ...
+      m.cycle, m.scans);
 
 %% The exact width, from the decimation the board chose: nearest whole
 %% number to the ADC clock over the width asked for, within 4 to 65535.
@@ -150,6 +160,8 @@ bad = {{struct('num_scan', 4)}, 'num_scan';
        {struct(), 'Cycle', 3}, 'Cycle';
        {struct(), 'Cycle', true}, 'Cycle';
        {struct(), 'Cycle', [2 4]}, 'Cycle';
+       {struct(), 'Note', 42}, 'Note';
+       {struct(), 'Note', ['ab'; 'cd']}, 'Note';
        % Runs that would never end, or last for years: the expected length named.
        {struct('pulse_time', 1e300)}, 'would last 8e+294 s';     % 8 pulses of 1e294 s
        {struct('adc_freq', 1e-300)}, 'would last';
@@ -285,6 +297,38 @@ for k = 1:3
 end
 check(peaks(2) < 0.6 * peaks(1) && abs(peaks(3) / peaks(1) - 1) < 0.02, ...
       'peaks after waits of %s s: %s', mat2str(waits), mat2str(peaks, 4));
+
+%% A cycle whose runs did not find the sample recovered: the first run,
+%% after a long pause, reads the most; the runs that follow closely read
+%% less, and velkora:notRecovered names 'Wait'. At a speed-up of 10 the
+%% pauses between runs (at most a tenth of a second, even on a busy
+%% machine: 1 s of the board's time) leave a T1 of 2 s at most 40 %
+%% recovered; a 'Wait' of 1.5 s (7.5 T1 of 200 ms) lets each run start
+%% afresh. A receiver as imperfect as the demo's (its DC offset, image and
+%% ringing differ from run to run before they cancel) warns of nothing,
+%% nor does a sample without T1. The cycle's first run finds its line
+%% fresh: a run just before had one line, and the line is the second.
+flaws = {'DC_COUNTS', '400,-250', 'IQ_IMBALANCE', '1.04,3', 'RX_PHASE_DEG', '35', ...
+         'RINGDOWN', '5e5:15'};
+cases = {'10', '2000', 0, true;
+         '10', '200', 1.5, false;
+         '1e6', '', 0, false};
+p = struct('num_points', 1024, 'num_scans', 2, 'repetition_delay', 0.05);
+for k = 1:rows(cases)
+  [speedup, t1, wait, warned] = cases{k, :};
+  simulate('SPEEDUP', speedup, 'T1_MS', t1, 'RESONANCE_MHZ', '21.3005:1:20', flaws{:});
+  if isempty(t1)
+    unsetenv('VELKORA_SIM_T1_MS');
+  end
+  velkora_measure(struct('num_points', 64, 'num_scans', 1), 'Quiet', true);
+  setenv('VELKORA_SIM_RESONANCE_MHZ', '21.2:0.001:1,21.3005:1:20');
+  lastwarn('');
+  m = velkora_measure(p, 'Quiet', true, 'Cycle', 4, 'Wait', wait);
+  [message, identifier] = lastwarn();
+  check(strcmp(identifier, 'velkora:notRecovered') == warned && ...
+        (~warned || ~isempty(strfind(message, '''Wait'''))), ...
+        'speed-up %s, T1 %s ms, Wait %g: warning "%s" %s', speedup, t1, wait, identifier, message);
+end
 
 %% VELKORA_SIM_SPEEDUP read as the board reads it (decimal or 0x hex,
 %% blanks around; anything else is 1): the real wait is 'Wait' over it.

@@ -82,6 +82,43 @@ for k = 1:size(spans, 1)
   close(h);
 end
 
+%% A receiver's flaws do not rule the FID panel. A probe ringing for 15 us
+%% from 5e6 counts reads 1.3e6 at the first sample (20 us after the
+%% pulse), 13 times the signal, and fades within 4 samples: the scale is
+%% the signal's, 1.4 times its 100 (10^3 counts) at the top. A DC offset
+%% of 25000 counts, 25 times the noise, outlasts the signal: the span is
+%% still the decay of the line at 5 kHz (as above, 7.3 to 8.6 ms). The
+%% baseline panel shows the real part's noise on both sides of zero.
+simulate('RESONANCE_MHZ', '21.305:1:20', 'RINGDOWN', '5e6:15');
+h = drawn(measure('num_scans', 1));
+limits = get(findobj(h, 'Tag', 'fid'), 'YLim');
+check(limits(2) / 1.4 > 95 && limits(2) / 1.4 < 105, 'a ringing probe: the FID''s top at %g', ...
+      limits(2) / 1.4);
+close(h);
+simulate('RESONANCE_MHZ', '21.305:1:2', 'DC_COUNTS', '20000,-15000');
+h = drawn(measure('num_scans', 1));
+limits = limits_of(h, 'fid');
+check(limits(2) >= 7.3 && limits(2) <= 8.6, 'a DC offset: the FID span to %g ms', limits(2));
+baseline = findobj(h, 'Tag', 'baseline');
+limits = get(baseline, 'YLim');
+curve = findobj(baseline, 'Type', 'line');
+check(limits(1) < 0 && limits(1) == -limits(2) && min(get(curve(1), 'YData')) < 0, ...
+      'the baseline from %g to %g', limits);
+close(h);
+
+%% The scans of every run of a cycle, in the measurement's picture and in
+%% its processed spectrum's: 4 runs of 2 scans are 8.
+simulate();
+cycled = velkora_measure(struct('num_scans', 2, 'num_points', 2048), 'Quiet', true, 'Cycle', 4);
+for picture = {cycled, velkora_process(cycled)}
+  h = drawn(picture{1});
+  texts = get(findobj(h, 'Type', 'text'), 'String');
+  check(any(~cellfun('isempty', strfind(texts, '8 scans'))) && ...
+        ~any(~cellfun('isempty', strfind(texts, '2 scans'))), 'a cycle of 4 runs: %s', ...
+        strjoin(texts(~cellfun('isempty', strfind(texts, 'scan')))', ' | '));
+  close(h);
+end
+
 %% Every panel is there by its tag, and both channels lie over the magnitude.
 simulate();
 m = measure('num_scans', 2);
@@ -153,8 +190,10 @@ check(numel(at) == 2 && all(abs(at - 21.305) < bin_mhz), 'overlay peaks at %s MH
       mat2str(at, 10));
 key = get(findobj(h, 'Tag', 'legend'), 'String');
 check(iscell(key) && numel(key) == 2 && ~isempty(strfind(key{1}, '21.300000 MHz, 2 scans')) && ...
-      ~isempty(strfind(key{2}, '21.302000 MHz, 1 scans, 2026-01-02T03:04:05')), 'legend: %s', ...
+      ~isempty(strfind(key{2}, '21.302000 MHz, 1 scan, 2026-01-02T03:04:05')), 'legend: %s', ...
       strjoin(cellstr(key), ' | '));
+limits = get(findobj(h, 'Tag', 'baseline'), 'YLim');
+check(limits(1) < 0 && limits(1) == -limits(2), 'the overlay''s baseline from %g to %g', limits);
 close(h);
 
 %% Processed spectra: absorption against ppm, decreasing to the right, Hz
