@@ -63,10 +63,13 @@ function m = velkora_measure(p, varargin)
 %
 %   Errors: velkora:badParameter (p not one struct, an unknown field, a
 %   value that is not a finite real number or not a whole number where
-%   one is needed, a bad option name or value, a run expected to last
-%   more than a day, or forever, without 'Timeout'; all found before the
-%   board is touched), velkora:rejected (ExciteAcquire refused the
-%   experiment; its text is the message and nothing is fetched),
+%   one is needed, a value outside the board's limits (num_points 1 to
+%   16384, num_scans at least 1, pulse_time and trans_time at least
+%   0.065 us, amplitude 0 to 1, adc_freq above 0, shape 'hard' or
+%   'sinc'), a bad option name or value, a run expected to last more
+%   than a day, or forever, without 'Timeout'; all found before the
+%   board is opened), velkora:rejected (ExciteAcquire refused what only
+%   the board can refuse; its text is the message and nothing is fetched),
 %   velkora:timeout (the board was stopped), velkora:stopped (the board
 %   stopped before the last scan). Interrupting the wait (Ctrl-C) stops
 %   the board; a run that finishes is left alone.
@@ -83,10 +86,7 @@ function m = velkora_measure(p, varargin)
   end
   options = measure_options(varargin, 'velkora_measure');
   params = experiment_parameters(p, 'velkora_measure');
-  % What the board refuses, ExciteAcquire refuses in its own words below.
-  if isempty(board_refusal(params))
-    refuse_endless_run(params, options, 'velkora_measure');
-  end
+  checked_run(params, options, 'velkora_measure');
   speedup = board_speedup();
 
   % Phase cycling: run k transmits at tx_phase + steps(k); its FID comes

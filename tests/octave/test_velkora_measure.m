@@ -162,19 +162,56 @@ for k = 1:rows(bad)
 end
 check(isempty(journal_calls()), 'wrong inputs reached the board: %s', strjoin(journal_calls(), ' '));
 
-%% Refused by ExciteAcquire: its text as the error, nothing started or fetched.
-refused = {struct('num_points', 20000), 'Maximum number of points is 16384';
-           struct('pulse_time', 0.01), 'pulse time is too small to work with board';
-           struct('shape', 'HARD'), 'Shape must be specified as being ''hard'' or ''sinc'''};
-for k = 1:rows(refused)
-  simulate();
-  [~, identifier, message] = try_measure(refused{k, 1});
-  check(strcmp(identifier, 'velkora:rejected') && ~isempty(strfind(message, refused{k, 2})), ...
-        'refused %d: %s "%s"', k, identifier, message);
-  calls = journal_calls();
-  check(~any(ismember(calls, {'kx_start', 'kx_get_data', 'kx_read_status'})), ...
-        'refused %d reached: %s', k, strjoin(calls, ' '));
+%% The board's limits are refused before the board is opened (no kx_init),
+%% exactly where ExciteAcquire, called on its own, refuses: values either side of
+%% each limit, amplitude compared in single precision (1 + 1e-9 is 1 there,
+%% 1 + 2^-23 is not).
+limits = {'num_points', [0 1 16384 16385 1e12];
+          'num_scans', [-1 0 1 2^31];
+          'pulse_time', [0 0.0649999 0.065];
+          'trans_time', [-5 0.0649999 0.065];
+          'amplitude', [-1e-9 -0 1 1 + 1e-9 1 + 2^-23 2];
+          'repetition_delay', [-1e-300 -0 0];
+          'adc_freq', [-1 0 75]};
+base = struct('num_points', 64, 'SF', 21.3, 'SW', 50, 'pulse_time', 10, 'trans_time', 20, ...
+              'repetition_delay', 0, 'num_scans', 1, 'tx_phase', 0, 'bypass_fir', 0, ...
+              'adc_freq', 75, 'amplitude', 1, 'shape', 'hard');
+for k = 1:rows(limits)
+  for value = limits{k, 2}
+    p = setfield(base, limits{k, 1}, value);
+    simulate();
+    report = evalc(['ExciteAcquire(p.num_points, p.SF, p.SW, p.pulse_time, p.trans_time, ' ...
+                    'p.repetition_delay, p.num_scans, p.tx_phase, p.bypass_fir, p.adc_freq, ' ...
+                    'p.amplitude, p.shape)']);
+    HaltBoard;
+    % A limit is refused before the report, whose first line is then the error.
+    board_refuses = strncmp(strtrim(report), 'Error:', 6);
+    simulate();
+    [~, identifier, message] = try_measure(p, 'Quiet', true, 'Timeout', 10);
+    calls = journal_calls();
+    if board_refuses
+      check(strcmp(identifier, 'velkora:badParameter') && ~isempty(strfind(message, limits{k, 1})) ...
+            && ~any(strcmp(calls, 'kx_init')), '%s %.17g: %s "%s", journal %s', limits{k, 1}, ...
+            value, identifier, message, strjoin(calls, ' '));
+    else
+      check(isempty(identifier), '%s %.17g, which the board takes: %s "%s"', limits{k, 1}, value, ...
+            identifier, message);
+    end
+  end
 end
+simulate();
+[~, identifier] = try_measure(struct('shape', 'HARD'));
+check(strcmp(identifier, 'velkora:badParameter') && isempty(journal_calls()), ...
+      'shape HARD: %s, journal %s', identifier, strjoin(journal_calls(), ' '));
+
+%% What only the board refuses: its text as the error, nothing started or fetched.
+simulate('DECIMATION', '0');
+[~, identifier, message] = try_measure(struct());
+check(strcmp(identifier, 'velkora:rejected') && ~isempty(strfind(message, 'receiver filter set-up failed')), ...
+      'refused by the board: %s "%s"', identifier, message);
+calls = journal_calls();
+check(~any(ismember(calls, {'kx_start', 'kx_get_data', 'kx_read_status'})), ...
+      'refused by the board, reached: %s', strjoin(calls, ' '));
 
 %% A board too slow for the time-out: stopped, then velkora:timeout; in a
 %% phase cycle the steps after it are not run. At half real speed 8 scans
