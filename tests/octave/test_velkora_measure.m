@@ -231,14 +231,81 @@ for cycle = [1 4]
   check(status == 1 && scans < 8, 'after the time-out: status %d, %d scans', status, scans);
 end
 
+%% The time-out's count is BoardState's once the board is stopped: at real
+%% speed 8 scans of 0.105 s, stopped after 0.35 s in the fourth.
+simulate('SPEEDUP', '1');
+[~, identifier, message] = try_measure(struct('num_points', 256, 'repetition_delay', 0.1), ...
+                                       'Timeout', 0.35, 'Quiet', true);
+[~, scans] = BoardState;
+counted = sscanf(message, '%d of 8 scans');
+check(strcmp(identifier, 'velkora:timeout') && isequal(counted, double(scans)) && scans == 3, ...
+      'time-out "%s", BoardState %d scans', message, scans);
+
+%% Waits in real time end after a day on a board slowed down to a standstill
+%% (speed-up 1e-300): the 'Wait' of 100 s of its time, and the wait for scans
+%% that never come. pause and toc stand in for a day gone by; the scan count
+%% set by hand ends the run at once where it should end.
+shadow = tempname();
+mkdir(shadow);
+stand_ins = {'pause', ['function varargout = pause(varargin)\n  global PAUSES\n' ...
+                       '  if isnumeric(varargin{1}), PAUSES(end + 1) = varargin{1}; end\n' ...
+                       '  varargout = repmat({''on''}, 1, nargout);\nend\n'];
+             'toc', 'function t = toc(varargin)\n  t = 86400.5;\nend\n'};
+global PAUSES
+for k = 1:rows(stand_ins)
+  fid = fopen(fullfile(shadow, [stand_ins{k, 1} '.m']), 'w');
+  fprintf(fid, stand_ins{k, 2});
+  fclose(fid);
+end
+was = warning('off', 'Octave:shadowed-function');
+addpath(shadow);
+PAUSES = [];
+simulate('SPEEDUP', '1e-300', 'SCAN_COUNT', '8');
+[~, identifier] = try_measure(struct('num_points', 256), 'Wait', 100, 'Quiet', true);
+check(isempty(identifier) && ~isempty(PAUSES) && PAUSES(1) == 86400, ...
+      'Wait at a standstill: %s, paused %s s', identifier, mat2str(PAUSES));
+simulate('SPEEDUP', '1e-300');
+[~, identifier] = try_measure(struct('num_points', 256), 'Quiet', true);
+check(strcmp(identifier, 'velkora:timeout'), 'scans at a standstill: %s', identifier);
+rmpath(shadow);
+warning(was);
+confirm_recursive_rmdir(false);
+rmdir(shadow, 's');
+
+%% A Ctrl-C right after ExciteAcquire started the board stops it: the guard
+%% is there before the board starts. Here ExciteAcquire starts it and then
+%% fails, as a Ctrl-C there would.
+shadow = tempname();
+mkdir(shadow);
+fid = fopen(fullfile(shadow, 'ExciteAcquire.m'), 'w');
+fprintf(fid, ['function ExciteAcquire(varargin)\n' ...
+              '  here = fileparts(mfilename(''fullpath''));\n  rmpath(here);\n' ...
+              '  feval(''ExciteAcquire'', varargin{:});\n  addpath(here);\n' ...
+              '  error(''test:interrupt'', ''interrupted'');\nend\n']);
+fclose(fid);
+addpath(shadow);
+simulate();
+[~, identifier] = try_measure(struct('num_points', 256), 'Quiet', true);
+rmpath(shadow);
+rmdir(shadow, 's');
+calls = journal_calls();
+started = find(strcmp(calls, 'kx_start'));
+stopped = find(strcmp(calls, 'kx_stop'));
+[status, scans] = BoardState;
+check(strcmp(identifier, 'test:interrupt') && numel(started) == 1 && numel(stopped) == 1 && ...
+      stopped > started && status == 1, 'interrupted after kx_start: %s, journal %s, status %d', ...
+      identifier, strjoin(calls, ' '), status);
+
 %% A run that would last for ages goes ahead when 'Timeout' says how long
 %% to wait for it, and is stopped then.
 simulate();
 [~, identifier] = try_measure(struct('pulse_time', 1e300, 'num_scans', 1), 'Timeout', 0.5, ...
                               'Quiet', true);
 calls = journal_calls();
-check(strcmp(identifier, 'velkora:timeout') && strcmp(calls{end - 1}, 'kx_stop'), ...
-      'a pulse of 1e300 us with a time-out: %s, journal %s', identifier, strjoin(calls, ' '));
+check(strcmp(identifier, 'velkora:timeout') && sum(strcmp(calls, 'kx_stop')) == 1 && ...
+      find(strcmp(calls, 'kx_stop')) > find(strcmp(calls, 'kx_start')) && ...
+      ~any(strcmp(calls, 'kx_get_data')), 'a pulse of 1e300 us with a time-out: %s, journal %s', ...
+      identifier, strjoin(calls, ' '));
 
 %% Anything that ends the wait, as Ctrl-C does, stops the board (here a
 %% BoardState that fails, found ahead of the module), in a phase cycle too.
