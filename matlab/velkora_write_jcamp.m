@@ -245,7 +245,7 @@ function write_text(partial, text)
   end
   written = fwrite(handle, text, 'char');
   if fclose(handle) ~= 0 || written ~= numel(text)
-    error('velkora:cannotWrite', 'the disk took only part of it');
+    error('velkora:cannotWrite', 'only part of it could be written: is the disk full?');
   end
 end
 

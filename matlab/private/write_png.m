@@ -38,7 +38,7 @@ function write_png(figure_handle, file)
   end
   written = fwrite(handle, bytes, 'uint8');
   if fclose(handle) ~= 0 || written ~= numel(bytes)
-    error('velkora:cannotWrite', 'the disk took only part of the picture');
+    error('velkora:cannotWrite', 'only part of the picture could be written: is the disk full?');
   end
 end
 

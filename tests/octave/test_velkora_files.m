@@ -198,7 +198,7 @@ function full_disk_case(folder)
     old_picture = contents(old);
     % Filled to the last block.
     system(sprintf('dd if=/dev/zero of=%s bs=4096 2>/dev/null', fullfile(folder, 'filler')));
-    check_refused(m, old, 'cannot write', old_picture, 'a full disk');
+    check_refused(m, old, 'disk full', old_picture, 'a full disk');
     check(isempty(partial_files(folder)), 'a full disk: partial files left: %s', ...
           strjoin(partial_files(folder), ' '));
   unwind_protect_cleanup
