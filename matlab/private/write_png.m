@@ -52,7 +52,12 @@ function bytes = file_bytes(name)
 end
 
 function remove_printed(name)
+  % The file itself, never a pattern: Octave's delete function globs.
   if exist(name, 'file')
-    delete(name);
+    if exist('OCTAVE_VERSION', 'builtin')
+      unlink(name);
+    else
+      delete(name);
+    end
   end
 end

@@ -112,6 +112,8 @@ function names_case(module_folder, folder)
   check_refused(m, odd_folder, 'is a folder', '', 'a folder as target');
   check(isempty(partial_files(folder)) && isempty(partial_files(odd_folder)), ...
         'partial files left: %s', strjoin([partial_files(folder), partial_files(odd_folder)], ' '));
+  printed = dir(fullfile(tempdir, sprintf('.velkora-%d-*', getpid())));
+  check(isempty(printed), 'pictures left in %s: %s', tempdir, strjoin({printed.name}, ' '));
 
   %% Two sessions that start from one random state write one name at once,
   %% 15 times each: every write succeeds, and the file is one of the two whole.
