@@ -38,8 +38,9 @@ function m = velkora_measure(p, varargin)
 %   On the simulated board with VELKORA_SIM_SPEEDUP set, 'Timeout' and
 %   'Wait' are in the board's time: the real waits are divided by it, and
 %   end after a day of real time at most (the wait for the scans after the
-%   time-out, when that is longer). The variable is read as the board reads it (decimal or 0x hex, blanks
-%   around it allowed; anything else is a speed-up of 1).
+%   time-out, when that is longer). The variable is read as the board
+%   reads it (decimal or 0x hex, blanks around it allowed; anything else
+%   is a speed-up of 1).
 %
 %   Fields of m:
 %     params       the twelve values used (tx_phase that of the first run)
