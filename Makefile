@@ -2,7 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
-BASE_PACKAGES = cmake make g++ libgtest-dev libbenchmark-dev valgrind
+# locales: the German locale that the settings' reading is tested in.
+BASE_PACKAGES = cmake make g++ libgtest-dev libbenchmark-dev valgrind locales
 OCTAVE_PACKAGES = octave liboctave-dev
 # Octave draws text with the FreeSans font and prints a PNG through Ghostscript.
 DEMO_PACKAGES = gnuplot-nox fonts-freefont-otf ghostscript

@@ -103,6 +103,19 @@ foreach(name velkora_measure velkora_calibration velkora_inputs velkora_plot vel
         COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_${name}.m ${OCTAVE_MODULE_DIR})
     set_tests_properties(octave_${name} PROPERTIES TIMEOUT 300 LABELS octave)
 endforeach()
+# Files written whole or not at all: the permission cases without root's
+# rights, the full disk on a tmpfs that only root can mount.
+foreach(case names read-only full-disk)
+    set(run_case ${OCTAVE_TEST_RUN})
+    if(case STREQUAL "read-only")
+        set(run_case sh ${PROJECT_SOURCE_DIR}/tests/octave/run_unprivileged.sh ${OCTAVE_TEST_RUN})
+    endif()
+    add_test(NAME octave_velkora_files_${case}
+        COMMAND ${run_case} ${PROJECT_SOURCE_DIR}/tests/octave/test_velkora_files.m
+            ${OCTAVE_MODULE_DIR} ${case})
+    set_tests_properties(octave_velkora_files_${case} PROPERTIES TIMEOUT 300 LABELS octave
+        SKIP_RETURN_CODE 77)
+endforeach()
 add_test(NAME octave_matlab_files
     COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_matlab_files.m
         ${PROJECT_SOURCE_DIR}/matlab ${PROJECT_SOURCE_DIR}/tools)

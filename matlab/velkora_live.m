@@ -48,9 +48,9 @@ function [m, history] = velkora_live(p, varargin)
 %                           height and phase are those of noise
 %                seconds    when the run's data were in, s since the start
 %
-%   Errors: velkora:badParameter for a bad 'Repeats' or 'Adjust', before
-%   any run; velkora_measure's errors (p and the options it takes are
-%   checked by it before the first run touches the board).
+%   Errors: velkora:badParameter for a bad p, 'Repeats', 'Adjust' or
+%   option of velkora_measure, before any figure is touched or any run
+%   made; then velkora_measure's errors.
 %
 %   Example: step SF by 20 Hz a run and watch the line walk; close the
 %   window to stop.
@@ -75,7 +75,11 @@ function [m, history] = velkora_live(p, varargin)
   if ~(isempty(adjust) || isa(adjust, 'function_handle'))
     error('velkora:badParameter', 'velkora_live: option Adjust must be a function p = f(p, m, k)');
   end
-  passed_on = measure_options(varargin);
+  passed_on = options_to_pass_on(varargin);
+  % Everything velkora_measure would refuse at the first run, refused
+  % before the figure is touched.
+  checked_run(experiment_parameters(p, 'velkora_live'), measure_options(passed_on, 'velkora_live'), ...
+              'velkora_live');
 
   figure_handle = live_figure();
   clf(figure_handle);
@@ -105,7 +109,7 @@ function [m, history] = velkora_live(p, varargin)
   end
 end
 
-function passed_on = measure_options(args)
+function passed_on = options_to_pass_on(args)
   % velkora_measure's options as the caller gave them; Quiet unless given.
   passed_on = {'Quiet', true};
   names = {'Quiet', 'Wait', 'Timeout', 'Cycle'};

@@ -43,9 +43,11 @@ function m = velkora_measure(p, varargin)
 %     'Note'     a text of one row kept with the measurement as given
 %                (default ''): what was measured, for the record
 %   On the simulated board with VELKORA_SIM_SPEEDUP set, 'Timeout' and
-%   'Wait' are in the board's time: the real waits are divided by it. The
-%   variable is read as the board reads it (decimal or 0x hex, blanks
-%   around it allowed; anything else is a speed-up of 1).
+%   'Wait' are in the board's time: the real waits are divided by it, and
+%   end after a day of real time at most (the wait for the scans after the
+%   time-out, when that is longer). The variable is read as the board
+%   reads it (decimal or 0x hex, blanks around it allowed; anything else
+%   is a speed-up of 1).
 %
 %   Fields of m:
 %     params       the twelve values used (tx_phase that of the first run)
@@ -77,10 +79,13 @@ function m = velkora_measure(p, varargin)
 %
 %   Errors: velkora:badParameter (p not one struct, an unknown field, a
 %   value that is not a finite real number or not a whole number where
-%   one is needed, a bad option name or value, a run expected to last
-%   more than a day, or forever, without 'Timeout'; all found before the
-%   board is touched), velkora:rejected (ExciteAcquire refused the
-%   experiment; its text is the message and nothing is fetched),
+%   one is needed, a value outside the board's limits (num_points 1 to
+%   16384, num_scans at least 1, pulse_time and trans_time at least
+%   0.065 us, amplitude 0 to 1, adc_freq above 0, shape 'hard' or
+%   'sinc'), a bad option name or value, a run expected to last more
+%   than a day, or forever, without 'Timeout'; all found before the
+%   board is opened), velkora:rejected (ExciteAcquire refused what only
+%   the board can refuse; its text is the message and nothing is fetched),
 %   velkora:timeout (the board was stopped), velkora:stopped (the board
 %   stopped before the last scan). Interrupting the wait (Ctrl-C) stops
 %   the board; a run that finishes is left alone.
@@ -98,10 +103,7 @@ function m = velkora_measure(p, varargin)
   [note, varargin] = note_option(varargin);
   options = measure_options(varargin, 'velkora_measure');
   params = experiment_parameters(p, 'velkora_measure');
-  % What the board refuses, ExciteAcquire refuses in its own words below.
-  if isempty(board_refusal(params))
-    refuse_endless_run(params, options, 'velkora_measure');
-  end
+  checked_run(params, options, 'velkora_measure');
   speedup = board_speedup();
 
   % Phase cycling: run k transmits at tx_phase + steps(k); its FID comes
@@ -197,14 +199,15 @@ function [note, rest] = note_option(args)
 end
 
 function step = run_to_end(params, options, speedup, progress, show_report)
-  % One run: started, followed to its last scan and fetched.
-  report = start_experiment(params);
+  % One run: started, followed to its last scan and fetched. The guard is
+  % there before ExciteAcquire starts the board: a Ctrl-C or an error from
+  % then on stops it, unless the command refused to start it.
+  board_run = containers.Map({'unfinished'}, {true});
+  guard = onCleanup(@() halt_unfinished(board_run));
+  report = start_experiment(params, board_run);
   if ~options.Quiet && show_report
     fprintf('%s', report);
   end
-  % An error or Ctrl-C from here on stops the board through the guard.
-  board_run = containers.Map({'unfinished'}, {true});
-  guard = onCleanup(@() halt_unfinished(board_run));
   [sw_khz, acq_time_ms] = actual_timing(report, params);
 
   expected_s = expected_run_seconds(params, acq_time_ms);
@@ -213,7 +216,7 @@ function step = run_to_end(params, options, speedup, progress, show_report)
     timeout_s = 2 * expected_s + 10;
   end
   [status, scans] = follow_board(params.num_scans, expected_s, timeout_s, speedup, ...
-                                 options.Quiet, progress);
+                                 options.Quiet, progress, board_run);
   board_run('unfinished') = false;
 
   [first, second] = FetchSamples;
@@ -227,21 +230,24 @@ function step = run_to_end(params, options, speedup, progress, show_report)
                 'saturated', any(ismember(first, limits)) || any(ismember(second, limits)));
 end
 
-function report = start_experiment(params)
+function report = start_experiment(params, board_run)
   try
     report = evalc(['ExciteAcquire(params.num_points, params.SF, params.SW, ' ...
                     'params.pulse_time, params.trans_time, params.repetition_delay, ' ...
                     'params.num_scans, params.tx_phase, params.bypass_fir, ' ...
                     'params.adc_freq, params.amplitude, params.shape)']);
   catch err
-    % The command's own refusals carry no identifier; a missing command does.
+    % The command's own refusals carry no identifier, and come before it
+    % opens the board; anything else may come after it started the board.
     if ~isempty(err.identifier)
       rethrow(err);
     end
+    board_run('unfinished') = false;
     error('velkora:rejected', '%s', err.message);
   end
   refusal = regexp(report, '^Error: ([^\n]*)', 'tokens', 'once', 'lineanchors');
   if ~isempty(refusal)
+    board_run('unfinished') = false;
     error('velkora:rejected', '%s', refusal{1});
   end
 end
@@ -262,8 +268,12 @@ function [sw_khz, acq_time_ms] = actual_timing(report, params)
   acq_time_ms = params.num_points / sw_khz;
 end
 
-function [status, scans] = follow_board(num_scans, expected_s, timeout_s, speedup, quiet, progress)
-  % Waits in real time; the board's seconds pass speedup times faster.
+function [status, scans] = follow_board(num_scans, expected_s, timeout_s, speedup, quiet, ...
+                                        progress, board_run)
+  % Waits in real time; the board's seconds pass speedup times faster. On
+  % a board slowed down the real wait ends too, after a day (or the
+  % time-out, when longer).
+  real_limit_s = max(86400, timeout_s);
   poll_s = min(0.2, max(0.001, expected_s / speedup / 50));
   started = tic;
   shown_scans = -1;
@@ -287,9 +297,13 @@ function [status, scans] = follow_board(num_scans, expected_s, timeout_s, speedu
     if mod(status, 2) == 1
       error('velkora:stopped', 'the board stopped after %d of %d scans', scans, num_scans);
     end
-    if elapsed * speedup > timeout_s
+    if elapsed * speedup > timeout_s || elapsed > real_limit_s
+      % Stopped first, so that the count is the one BoardState gives now.
+      HaltBoard;
+      board_run('unfinished') = false;
+      [~, scans] = BoardState;
       error('velkora:timeout', ['%d of %d scans done after %g s: the board was stopped ' ...
-            '(option Timeout)'], scans, num_scans, timeout_s);
+            '(option Timeout)'], double(scans), num_scans, timeout_s);
     end
     sleep_seconds(poll_s);
   end

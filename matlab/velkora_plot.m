@@ -63,7 +63,14 @@ function h = velkora_plot(x, file)
 %   t, fid, f_hz and spectrum columns of one length, finite; sw_khz above
 %   0; params a struct, with a finite SF to overlay; scans a number or [];
 %   started and driver text; a cell array of one kind, not empty), or file
-%   is not one row of text. Nothing is drawn then.
+%   is not one row of text. Nothing is drawn then. velkora:cannotWrite
+%   when the file cannot be written, naming why (its folder does not
+%   exist, it is a folder or a read-only file, the disk is full).
+%
+%   The file is written whole or not at all: the picture goes into a
+%   file beside it first, renamed over it once complete, so that a
+%   failure or Ctrl-C leaves an old file as it was. The name is taken
+%   literally, whatever it holds ($, quotes, brackets, a leading ~).
 %
 %   Example:
 %     m = velkora_measure();
@@ -81,6 +88,7 @@ function h = velkora_plot(x, file)
   writing = nargin > 1;
   if writing
     file = checked_file_name(file, 'velkora_plot', 'measurement.png');
+    writable_target(file, 'velkora_plot');
     figure_handle = invisible_figure();
   else
     figure_handle = gcf;
@@ -95,7 +103,7 @@ function h = velkora_plot(x, file)
       draw_measurement(figure_handle, x);
     end
     if writing
-      write_png(figure_handle, file);
+      write_whole_file(file, @(partial) write_png(figure_handle, partial), 'velkora_plot');
     end
   catch failure
     if writing

@@ -53,14 +53,16 @@ function velkora_write_jcamp(x, file, varargin)
 %     'Nucleus'  ##.OBSERVE NUCLEUS (default '^1H')
 %
 %   The file is written whole or not at all: it is written beside its
-%   final name and renamed when complete, so a failure leaves neither a
-%   partial file nor a changed old one.
+%   final name and renamed when complete, so a failure or Ctrl-C leaves
+%   neither a partial file nor a changed old one. The name is taken
+%   literally, whatever it holds ($, quotes, brackets, a leading ~).
 %
 %   Errors: velkora:badParameter (x is neither a measurement nor a
 %   spectrum, it holds NaN or Inf, a parameter is neither a number nor a
 %   text, file is not a name, an option is not a text as above; all
 %   before the file is touched), velkora:cannotWrite (the file cannot be
-%   written there).
+%   written there, naming why: its folder does not exist, it is a folder
+%   or a read-only file, the disk is full).
 %
 %   Example:
 %     m = velkora_measure(struct(), 'Note', 'water, 5 mm tube');
@@ -335,27 +337,17 @@ end
 
 function write_whole(file, text, caller)
   % Beside the final name first, so that a failure leaves nothing behind.
-  if exist(file, 'dir')
-    error('velkora:cannotWrite', '%s: %s is a folder', caller, file);
-  end
-  partial = sprintf('%s.%d.part', file, floor(1e9 * rand()));
+  write_whole_file(file, @(partial) write_text(partial, text), caller);
+end
+
+function write_text(partial, text)
   [handle, reason] = fopen(partial, 'w');
   if handle < 0
-    error('velkora:cannotWrite', '%s: cannot write %s: %s', caller, file, reason);
+    error('velkora:cannotWrite', '%s', reason);
   end
   written = fwrite(handle, text, 'char');
-  closed = fclose(handle);
-  moved = false;
-  if written == numel(text) && closed == 0
-    [moved, reason] = movefile(partial, file, 'f');
-  else
-    reason = 'the disk took only part of it';
-  end
-  if ~moved
-    if exist(partial, 'file')
-      delete(partial);
-    end
-    error('velkora:cannotWrite', '%s: cannot write %s: %s', caller, file, reason);
+  if fclose(handle) ~= 0 || written ~= numel(text)
+    error('velkora:cannotWrite', 'only part of it could be written: is the disk full?');
   end
 end
 

@@ -9,13 +9,14 @@ function checked_run(params, options, caller)
 %
 %   A series calls this for every run before the first, so that a bad
 %   pulse time or delay is found before any time is spent on the others.
-%   Errors: velkora:badParameter with ExciteAcquire's text, or naming
-%   the run's expected length.
+%   velkora_measure calls this for its run too, so that every function
+%   that measures refuses these before the board is opened (kx_init).
+%   Errors: velkora:badParameter naming the input outside the board's
+%   limits and its value (board_refusal), or the run's expected length.
 
   why = board_refusal(params);
   if ~isempty(why)
-    error('velkora:badParameter', '%s: the board would refuse the run with pulse_time %g us, repetition_delay %g s: %s', ...
-          caller, params.pulse_time, params.repetition_delay, why);
+    error('velkora:badParameter', '%s: the board would refuse the run: %s', caller, why);
   end
   refuse_endless_run(params, options, caller);
 end

@@ -15,8 +15,9 @@ function params = experiment_parameters(p, caller)
 %   a hint when only the case differs), a value that is not one finite
 %   real number (logical values and text included), a num_points,
 %   num_scans or bypass_fir that is not a whole number, and a shape that
-%   is not one row of text. Limits of the board (ExciteAcquire's own
-%   refusals) are left to board_refusal.
+%   is not 'hard' or 'sinc' ('Hard' and 'Sinc' too, as ExciteAcquire
+%   takes them). The board's limits on the numbers are board_refusal's,
+%   checked by checked_run for each run.
 
   params = struct('num_points', 16384, 'SF', 21.3, 'SW', 50, 'pulse_time', 10, ...
                   'trans_time', 20, 'repetition_delay', 0.1, 'num_scans', 8, ...
@@ -48,8 +49,9 @@ end
 
 function value = checked_field(value, name, caller)
   if strcmp(name, 'shape')
-    if ~(ischar(value) && size(value, 1) == 1)
-      error('velkora:badParameter', '%s: p.shape must be a text: ''hard'' or ''sinc''', caller);
+    % The names ExciteAcquire knows, and no others.
+    if ~(ischar(value) && any(strcmp(value, {'hard', 'Hard', 'sinc', 'Sinc'})))
+      error('velkora:badParameter', '%s: p.shape must be ''hard'' or ''sinc''', caller);
     end
     return;
   end

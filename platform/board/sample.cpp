@@ -1,7 +1,8 @@
 #include "sample.h"
 
 #include <cmath>
-#include <cstdlib>
+
+#include "setting_text.h"
 
 namespace velkora_sim {
 
@@ -9,16 +10,19 @@ namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// A number at text, moving text past it and any blanks and line ends after
-// it (strtod skips those before it).
+// A number at text, moving text past it and the blanks and line ends
+// around it; read whatever the host's locale.
 std::optional<double> number_at(const char *&text)
 {
-    char *end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || std::isnan(value)) {
+    while (is_space(*text)) {
+        ++text;
+    }
+    double value = 0.0;
+    const std::size_t length = read_real_at(text, value);
+    if (length == 0) {
         return std::nullopt;
     }
-    text = end;
+    text += length;
     while (is_space(*text)) {
         ++text;
     }

@@ -3,6 +3,7 @@
 // around it allowed; and how a refused text is shown.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,7 +25,17 @@ enum class WholeNumberText { READ, MALFORMED, TOO_LARGE };
 // Reads trimmed text; too large when the magnitude passes 2^64 - 1.
 WholeNumberText read_whole_number(const std::string &text, WholeNumber &number);
 
-// The whole text as one real number (strtod's forms, NaN excluded).
+// The real number at the start of text, as C's strtod reads one in the C
+// locale, whatever the locale of the host: an optional sign, then decimal
+// digits with at most one point and an optional exponent (e, a sign,
+// digits), or 0x, hex digits with at most one point and an optional power
+// of two (p, a sign, digits), or inf or infinity in any case; rounded to
+// the nearest double, infinity beyond the largest. Returns how many
+// characters it takes (the longest such number, 0 when there is none: no
+// blanks are skipped, and nan is no number) and sets value.
+std::size_t read_real_at(const char *text, double &value);
+
+// The whole text as one real number (read_real_at's forms).
 std::optional<double> read_real(const std::string &text);
 
 // Two real numbers, read as read_real reads one, parted by the one

@@ -116,8 +116,22 @@ for k = 1:numel(passed)
   [expected_id, expected_text] = outcome(@() velkora_measure(p, passed{k}{:}));
   simulate();
   [identifier, message] = outcome(@() velkora_live(p, 'Repeats', 1, passed{k}{:}));
-  check(strcmp(identifier, expected_id) && strcmp(message, expected_text), ...
+  check(strcmp(identifier, expected_id) && ...
+        strcmp(strrep(message, 'velkora_live', 'velkora_measure'), expected_text), ...
         '%s passed on: "%s", velkora_measure says "%s"', described(passed{k}), message, expected_text);
+end
+
+%% What velkora_measure would refuse is refused before the figure is touched:
+%% the caller's drawing stays, and the board is not opened.
+refused = {{'abc'}, {struct('amplitude', 2)}, {struct('num_points', 0)}, {struct('shape', 'x')}, ...
+           {p, 'Wait', -1}, {p, 'Quiet', 'yes'}, {struct('pulse_time', 1e300)}};
+for k = 1:numel(refused)
+  simulate();
+  drawing = plot(gca, 1:3, 'Tag', 'the caller''s');
+  identifier = outcome(@() velkora_live(refused{k}{:}));
+  check(strcmp(identifier, 'velkora:badParameter') && ishghandle(drawing) && ...
+        isempty(journal_calls()), 'velkora_live(%s): %s, the drawing %s, %d board calls', ...
+        described(refused{k}), identifier, mat2str(ishghandle(drawing)), numel(journal_calls()));
 end
 simulate();
 [~, ~, quiet] = outcome(@() velkora_live(p, 'Repeats', 2));

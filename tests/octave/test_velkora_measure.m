@@ -174,19 +174,56 @@ for k = 1:rows(bad)
 end
 check(isempty(journal_calls()), 'wrong inputs reached the board: %s', strjoin(journal_calls(), ' '));
 
-%% Refused by ExciteAcquire: its text as the error, nothing started or fetched.
-refused = {struct('num_points', 20000), 'Maximum number of points is 16384';
-           struct('pulse_time', 0.01), 'pulse time is too small to work with board';
-           struct('shape', 'HARD'), 'Shape must be specified as being ''hard'' or ''sinc'''};
-for k = 1:rows(refused)
-  simulate();
-  [~, identifier, message] = try_measure(refused{k, 1});
-  check(strcmp(identifier, 'velkora:rejected') && ~isempty(strfind(message, refused{k, 2})), ...
-        'refused %d: %s "%s"', k, identifier, message);
-  calls = journal_calls();
-  check(~any(ismember(calls, {'kx_start', 'kx_get_data', 'kx_read_status'})), ...
-        'refused %d reached: %s', k, strjoin(calls, ' '));
+%% The board's limits are refused before the board is opened (no kx_init),
+%% exactly where ExciteAcquire, called on its own, refuses: values either side of
+%% each limit, amplitude compared in single precision (1 + 1e-9 is 1 there,
+%% 1 + 2^-23 is not).
+limits = {'num_points', [0 1 16384 16385 1e12];
+          'num_scans', [-1 0 1 2^31];
+          'pulse_time', [0 0.0649999 0.065];
+          'trans_time', [-5 0.0649999 0.065];
+          'amplitude', [-1e-9 -0 1 1 + 1e-9 1 + 2^-23 2];
+          'repetition_delay', [-1e-300 -0 0];
+          'adc_freq', [-1 0 75]};
+base = struct('num_points', 64, 'SF', 21.3, 'SW', 50, 'pulse_time', 10, 'trans_time', 20, ...
+              'repetition_delay', 0, 'num_scans', 1, 'tx_phase', 0, 'bypass_fir', 0, ...
+              'adc_freq', 75, 'amplitude', 1, 'shape', 'hard');
+for k = 1:rows(limits)
+  for value = limits{k, 2}
+    p = setfield(base, limits{k, 1}, value);
+    simulate();
+    report = evalc(['ExciteAcquire(p.num_points, p.SF, p.SW, p.pulse_time, p.trans_time, ' ...
+                    'p.repetition_delay, p.num_scans, p.tx_phase, p.bypass_fir, p.adc_freq, ' ...
+                    'p.amplitude, p.shape)']);
+    HaltBoard;
+    % A limit is refused before the report, whose first line is then the error.
+    board_refuses = strncmp(strtrim(report), 'Error:', 6);
+    simulate();
+    [~, identifier, message] = try_measure(p, 'Quiet', true, 'Timeout', 10);
+    calls = journal_calls();
+    if board_refuses
+      check(strcmp(identifier, 'velkora:badParameter') && ~isempty(strfind(message, limits{k, 1})) ...
+            && ~any(strcmp(calls, 'kx_init')), '%s %.17g: %s "%s", journal %s', limits{k, 1}, ...
+            value, identifier, message, strjoin(calls, ' '));
+    else
+      check(isempty(identifier), '%s %.17g, which the board takes: %s "%s"', limits{k, 1}, value, ...
+            identifier, message);
+    end
+  end
 end
+simulate();
+[~, identifier] = try_measure(struct('shape', 'HARD'));
+check(strcmp(identifier, 'velkora:badParameter') && isempty(journal_calls()), ...
+      'shape HARD: %s, journal %s', identifier, strjoin(journal_calls(), ' '));
+
+%% What only the board refuses: its text as the error, nothing started or fetched.
+simulate('DECIMATION', '0');
+[~, identifier, message] = try_measure(struct());
+check(strcmp(identifier, 'velkora:rejected') && ~isempty(strfind(message, 'receiver filter set-up failed')), ...
+      'refused by the board: %s "%s"', identifier, message);
+calls = journal_calls();
+check(~any(ismember(calls, {'kx_start', 'kx_get_data', 'kx_read_status'})), ...
+      'refused by the board, reached: %s', strjoin(calls, ' '));
 
 %% A board too slow for the time-out: stopped, then velkora:timeout; in a
 %% phase cycle the steps after it are not run. At half real speed 8 scans
@@ -206,14 +243,81 @@ for cycle = [1 4]
   check(status == 1 && scans < 8, 'after the time-out: status %d, %d scans', status, scans);
 end
 
+%% The time-out's count is BoardState's once the board is stopped: at real
+%% speed 8 scans of 0.105 s, stopped after 0.35 s in the fourth.
+simulate('SPEEDUP', '1');
+[~, identifier, message] = try_measure(struct('num_points', 256, 'repetition_delay', 0.1), ...
+                                       'Timeout', 0.35, 'Quiet', true);
+[~, scans] = BoardState;
+counted = sscanf(message, '%d of 8 scans');
+check(strcmp(identifier, 'velkora:timeout') && isequal(counted, double(scans)) && scans == 3, ...
+      'time-out "%s", BoardState %d scans', message, scans);
+
+%% Waits in real time end after a day on a board slowed down to a standstill
+%% (speed-up 1e-300): the 'Wait' of 100 s of its time, and the wait for scans
+%% that never come. pause and toc stand in for a day gone by; the scan count
+%% set by hand ends the run at once where it should end.
+shadow = tempname();
+mkdir(shadow);
+stand_ins = {'pause', ['function varargout = pause(varargin)\n  global PAUSES\n' ...
+                       '  if isnumeric(varargin{1}), PAUSES(end + 1) = varargin{1}; end\n' ...
+                       '  varargout = repmat({''on''}, 1, nargout);\nend\n'];
+             'toc', 'function t = toc(varargin)\n  t = 86400.5;\nend\n'};
+global PAUSES
+for k = 1:rows(stand_ins)
+  fid = fopen(fullfile(shadow, [stand_ins{k, 1} '.m']), 'w');
+  fprintf(fid, stand_ins{k, 2});
+  fclose(fid);
+end
+was = warning('off', 'Octave:shadowed-function');
+addpath(shadow);
+PAUSES = [];
+simulate('SPEEDUP', '1e-300', 'SCAN_COUNT', '8');
+[~, identifier] = try_measure(struct('num_points', 256), 'Wait', 100, 'Quiet', true);
+check(isempty(identifier) && ~isempty(PAUSES) && PAUSES(1) == 86400, ...
+      'Wait at a standstill: %s, paused %s s', identifier, mat2str(PAUSES));
+simulate('SPEEDUP', '1e-300');
+[~, identifier] = try_measure(struct('num_points', 256), 'Quiet', true);
+check(strcmp(identifier, 'velkora:timeout'), 'scans at a standstill: %s', identifier);
+rmpath(shadow);
+warning(was);
+confirm_recursive_rmdir(false);
+rmdir(shadow, 's');
+
+%% A Ctrl-C right after ExciteAcquire started the board stops it: the guard
+%% is there before the board starts. Here ExciteAcquire starts it and then
+%% fails, as a Ctrl-C there would.
+shadow = tempname();
+mkdir(shadow);
+fid = fopen(fullfile(shadow, 'ExciteAcquire.m'), 'w');
+fprintf(fid, ['function ExciteAcquire(varargin)\n' ...
+              '  here = fileparts(mfilename(''fullpath''));\n  rmpath(here);\n' ...
+              '  feval(''ExciteAcquire'', varargin{:});\n  addpath(here);\n' ...
+              '  error(''test:interrupt'', ''interrupted'');\nend\n']);
+fclose(fid);
+addpath(shadow);
+simulate();
+[~, identifier] = try_measure(struct('num_points', 256), 'Quiet', true);
+rmpath(shadow);
+rmdir(shadow, 's');
+calls = journal_calls();
+started = find(strcmp(calls, 'kx_start'));
+stopped = find(strcmp(calls, 'kx_stop'));
+[status, scans] = BoardState;
+check(strcmp(identifier, 'test:interrupt') && numel(started) == 1 && numel(stopped) == 1 && ...
+      stopped > started && status == 1, 'interrupted after kx_start: %s, journal %s, status %d', ...
+      identifier, strjoin(calls, ' '), status);
+
 %% A run that would last for ages goes ahead when 'Timeout' says how long
 %% to wait for it, and is stopped then.
 simulate();
 [~, identifier] = try_measure(struct('pulse_time', 1e300, 'num_scans', 1), 'Timeout', 0.5, ...
                               'Quiet', true);
 calls = journal_calls();
-check(strcmp(identifier, 'velkora:timeout') && strcmp(calls{end - 1}, 'kx_stop'), ...
-      'a pulse of 1e300 us with a time-out: %s, journal %s', identifier, strjoin(calls, ' '));
+check(strcmp(identifier, 'velkora:timeout') && sum(strcmp(calls, 'kx_stop')) == 1 && ...
+      find(strcmp(calls, 'kx_stop')) > find(strcmp(calls, 'kx_start')) && ...
+      ~any(strcmp(calls, 'kx_get_data')), 'a pulse of 1e300 us with a time-out: %s, journal %s', ...
+      identifier, strjoin(calls, ' '));
 
 %% Anything that ends the wait, as Ctrl-C does, stops the board (here a
 %% BoardState that fails, found ahead of the module), in a phase cycle too.
