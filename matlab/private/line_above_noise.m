@@ -20,6 +20,10 @@ function peak = line_above_noise(u, noise_rms, sw_hz)
 %     offset_hz     that bin's offset from SF
 %     power_ratio   its power over the noise's mean
 
+  % The board rounds every sample to a whole count, so even a receiver
+  % without noise has that of the rounding, 1/sqrt(12) counts: without
+  % this floor a noiseless board would find a line in any rounding left.
+  noise_rms = max(noise_rms, sqrt(1 / 12));
   points = numel(u);
   power = abs(fftshift(fft(u))) .^ 2 / (2 * points * noise_rms ^ 2);
   [highest, bin] = max(power);
