@@ -1,0 +1,87 @@
+function [S0, S1, S2] = damped_sums(L, first, n)
+%DAMPED_SUMS Sums of k^m*exp(L*k) over the samples first..n-1, m = 0, 1, 2, in closed form.
+%   [S0, S1, S2] = damped_sums(L, first, n)
+%
+%   L      an array of complex exponents with real part 0 or less, e.g.
+%          conj(s_i) + s_j for two poles s of damped_columns
+%   first  the first sample k (0 or more), n the count of samples from 0
+%
+%   S0 = sum(exp(L*k)), S1 = sum(k.*exp(L*k)), S2 = sum(k.^2.*exp(L*k))
+%   over k = first..n-1, elementwise, each of the size of L. They are the
+%   inner products of the model's columns (the Gram matrix of the fit) at
+%   the cost of a few operations per entry instead of one per sample.
+%   Where |L|*(n - first) is below 1 the closed forms lose digits and a
+%   Taylor series in L over power sums of k is used instead; elsewhere
+%   the closed forms of the geometric series and its two derivatives in
+%   L, with expm1 for 1 - exp(.), hold to a few units of rounding.
+
+  count = n - first;
+  S0 = zeros(size(L));
+  S1 = S0;
+  S2 = S0;
+  if count <= 0
+    return;
+  end
+  % The sums over q = 0..count-1, then shifted by first: k = first + q.
+  T0 = S0;
+  T1 = S0;
+  T2 = S0;
+  near = abs(L) * count < 1;
+  far = ~near;
+  if any(far(:))
+    x = L(far);
+    u = exp(x);
+    v = exp(x * count);
+    g = -expm1(x);          % 1 - u
+    h = -expm1(x * count);  % 1 - v
+    T0(far) = h ./ g;
+    t1 = (h .* u - count * v .* g) ./ g .^ 2;
+    T1(far) = t1;
+    T2(far) = (h .* u - count ^ 2 * v .* g) ./ g .^ 2 + 2 * u .* t1 ./ g;
+  end
+  if any(near(:))
+    x = L(near);
+    x = x(:);
+    % T_m = sum over j of x^j/j! * P(m + j), P(r) = sum(q.^r), q < count:
+    % |x|*count < 1, so 24 terms leave less than 1e-17 of the sum.
+    terms = 24;
+    P = power_sums(count, terms + 2);
+    coefficient = ones(numel(x), 1);
+    t0 = zeros(numel(x), 1);
+    t1 = t0;
+    t2 = t0;
+    for j = 0:terms
+      t0 = t0 + coefficient * P(j + 1);
+      t1 = t1 + coefficient * P(j + 2);
+      t2 = t2 + coefficient * P(j + 3);
+      coefficient = coefficient .* x / (j + 1);
+    end
+    T0(near) = t0;
+    T1(near) = t1;
+    T2(near) = t2;
+  end
+  shift = exp(L * first);
+  S0 = shift .* T0;
+  S1 = shift .* (first * T0 + T1);
+  S2 = shift .* (first ^ 2 * T0 + 2 * first * T1 + T2);
+end
+
+function P = power_sums(count, top)
+  % P(r + 1) = sum(q.^r) over q = 0..count-1, r = 0..top, kept from the
+  % call before: a fit asks for the same count many times.
+  persistent kept_count kept
+  if isempty(kept_count) || kept_count ~= count || numel(kept) < top + 1
+    q = (0:count - 1)';
+    kept = zeros(1, top + 1);
+    % Scaled by count^r so that no power overflows; scaled back below.
+    scaled = ones(count, 1);
+    ratio = q / count;
+    for r = 0:top
+      kept(r + 1) = sum(scaled) * count ^ r;
+      scaled = scaled .* ratio;
+    end
+    kept(1) = count;
+    kept_count = count;
+  end
+  P = kept;
+end
