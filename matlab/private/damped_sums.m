@@ -46,6 +46,7 @@ function [S0, S1, S2] = damped_sums(L, first, n)
     % |x|*count < 1, so 24 terms leave less than 1e-17 of the sum.
     terms = 24;
     P = power_sums(count, terms + 2);
+    P = P(1:terms + 3);
     coefficient = ones(numel(x), 1);
     t0 = zeros(numel(x), 1);
     t1 = t0;
@@ -67,21 +68,28 @@ function [S0, S1, S2] = damped_sums(L, first, n)
 end
 
 function P = power_sums(count, top)
-  % P(r + 1) = sum(q.^r) over q = 0..count-1, r = 0..top, kept from the
-  % call before: a fit asks for the same count many times.
-  persistent kept_count kept
-  if isempty(kept_count) || kept_count ~= count || numel(kept) < top + 1
-    q = (0:count - 1)';
-    kept = zeros(1, top + 1);
-    % Scaled by count^r so that no power overflows; scaled back below.
-    scaled = ones(count, 1);
-    ratio = q / count;
-    for r = 0:top
-      kept(r + 1) = sum(scaled) * count ^ r;
-      scaled = scaled .* ratio;
-    end
-    kept(1) = count;
-    kept_count = count;
+  % P(r + 1) = sum(q.^r) over q = 0..count-1, r = 0..top, kept for the
+  % last four counts: a fit asks for the same few many times.
+  persistent kept_counts kept
+  if isempty(kept_counts)
+    kept_counts = zeros(1, 0);
+    kept = cell(1, 0);
   end
-  P = kept;
+  at = find(kept_counts == count, 1);
+  if ~isempty(at) && numel(kept{at}) >= top + 1
+    P = kept{at};
+    return;
+  end
+  q = (0:count - 1)';
+  P = zeros(1, top + 1);
+  % Scaled by count^r so that no power overflows; scaled back below.
+  scaled = ones(count, 1);
+  ratio = q / count;
+  for r = 0:top
+    P(r + 1) = sum(scaled) * count ^ r;
+    scaled = scaled .* ratio;
+  end
+  P(1) = count;
+  kept_counts = [count, kept_counts(1:min(end, 3))];
+  kept = [{P}, kept(1:min(end, 3))];
 end

@@ -147,14 +147,20 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
 
   % Lines the first search passed over (a neighbour in a strong line's
   % skirt, a pair closer than their widths): looked for in the spectrum
-  % of what the fit leaves.
+  % of what the fit leaves, and in the spectrum of its first sixteenth,
+  % where a broad line stands higher above the noise.
   for round = 1:4
-    sigma = noise_of(fit, count, y);
     if numel(fit.s) >= max_lines
       break;
     end
+    sigma = noise_of(fit, count, y);
     added = clean_poles(fft(fit.residual, points), count, sw_hz, sigma, ...
                         max_lines - numel(fit.s), false);
+    short = floor(count / 16);
+    if isempty(added) && short >= 64
+      added = clean_poles(fft(fit.residual(1:short), 2 ^ nextpow2(short)), short, sw_hz, ...
+                          sigma, max_lines - numel(fit.s), false);
+    end
     if isempty(added)
       break;
     end
@@ -212,58 +218,119 @@ end
 
 function sigma = robust_sigma(spectrum, count)
   % The noise per channel from the lower quarter of the power at every
-  % other bin (nearly independent bins): for noise alone abs()^2 is
+  % other bin (nearly independent bins), 4096 of them at most spread over
+  % the band: for noise alone abs()^2 is
   % exponential with mean 2*sigma^2*count, whose quartile is
   % -log(0.75) of the mean. Lines raise fewer bins than three quarters.
-  power = sort(abs(spectrum(1:2:end)) .^ 2);
+  power = sort(abs(spectrum(1:max(2, 2 ^ floor(log2(numel(spectrum) / 4096))):end)) .^ 2);
   quartile = power(max(1, round(numel(power) / 4)));
   sigma = sqrt(quartile / (-log(0.75) * 2 * count));
 end
 
 function s = clean_poles(spectrum, count, sw_hz, sigma, most, first_round)
   % Poles of the lines in the spectrum of count samples (zero-filled to
-  % numel(spectrum) points): the highest bin, while it stands above the
-  % noise (a chance of about 1/400 that noise alone reaches it anywhere),
-  % is fitted as a line on the bins of its upper half (line_pole), and the
-  % line taken away from the whole spectrum; the bins within 3 of its
-  % widths are not looked at again in this search (what a rough fit of a
-  % strong line leaves there would count as lines; the joint fit and the
-  % next search settle them). In the first search, before the constant
-  % is fitted, a peak at 0 Hz narrower than a bin is the constant's error,
-  % not a line.
+  % numel(spectrum) points). The bins that stand above the noise (a
+  % chance of about 1/400 that noise alone reaches one anywhere) and above
+  % their neighbours are the candidates. The highest, once the lines
+  % already taken are subtracted there, is fitted as a line on the bins
+  % of its upper half (line_pole), and taken; its line is subtracted from
+  % the other candidates, and those within 3 of its widths are dropped
+  % (what a rough fit of a strong line leaves there would count as lines;
+  % the joint fit and the next search settle them). So the whole spectrum
+  % is gone through once, each candidate a few operations. In the first
+  % search, before the constant is fitted, a peak at 0 Hz narrower than a
+  % bin is the constant's error, not a line.
   points = numel(spectrum);
-  bins = (0:points - 1)';
-  w = exp((-2i * pi / points) * bins);
-  wn = exp((-2i * pi / points) * mod(bins * count, points));
-  bin_hz = sw_hz / count;
   limit = 2 * sigma ^ 2 * count * (log(points) + 6);
+  bin_hz = sw_hz / count;
   power = real(spectrum) .^ 2 + imag(spectrum) .^ 2;
-  open = true(points, 1);
+  high = find(power > limit);
+  before = mod(high - 2, points) + 1;
+  after = mod(high, points) + 1;
+  candidates = high(power(high) >= power(before) & power(high) >= power(after));
   s = zeros(0, 1);
+  if isempty(candidates)
+    return;
+  end
+  [~, order] = sort(power(candidates), 'descend');
+  candidates = candidates(order(1:min(end, 8 * most + 64)));
+  values = spectrum(candidates);
+  taken_z = zeros(0, 1);
+  taken_a = zeros(0, 1);
+  open = true(size(candidates));
   for found = 1:2 * most + 4
-    [peak, b] = max(power .* open);
+    left = real(values) .^ 2 + imag(values) .^ 2;
+    left(~open) = 0;
+    [peak, c] = max(left);
     if ~(peak > limit) || numel(s) >= most
       break;
     end
-    near = upper_half(power, b);
-    [z, a] = pole_of(spectrum(near), w(near), count, near, points);
+    open(c) = false;
+    [near, near_values] = upper_half(spectrum, candidates(c), taken_z, taken_a, count);
+    [z, a] = pole_of(near_values, bin_factor(near, points), count, near, points);
     if isempty(z)
       % No line's shape: a pole at the bin, two bins wide, for the fit.
-      z = exp(2i * pi * (b - 1) / points - 2 * pi / count);
-      a = spectrum(b) * (1 - abs(z));
+      z = exp(2i * pi * (candidates(c) - 1) / points - 2 * pi / count);
+      a = values(c) * (1 - abs(z));
     end
+    taken_z(end + 1, 1) = z; %#ok<AGROW>
+    taken_a(end + 1, 1) = a; %#ok<AGROW>
+    values = values - template(a, z, candidates, points, count);
     offset_hz = angle(z) * sw_hz / (2 * pi);
     fwhm_hz = -log(abs(z)) * sw_hz / pi;
-    spectrum = spectrum - a * (1 - z ^ count * wn) ./ (1 - z * w);
-    power = real(spectrum) .^ 2 + imag(spectrum) .^ 2;
     reach = max(3 * fwhm_hz, 2 * bin_hz) * points / sw_hz;
-    distance = abs(mod(bins - offset_hz * points / sw_hz + points / 2, points) - points / 2);
+    distance = abs(mod(candidates - 1 - offset_hz * points / sw_hz + points / 2, points) - ...
+                   points / 2);
     open(distance <= reach) = false;
     if first_round && abs(offset_hz) < bin_hz / 2 && fwhm_hz < bin_hz
       continue;
     end
     s(end + 1, 1) = log(z); %#ok<AGROW>
   end
+end
+
+function w = bin_factor(bins, points)
+  % exp(-2i*pi*f/sw) at the bins (1-based, of an unshifted transform).
+  w = exp((-2i * pi / points) * (bins - 1));
+end
+
+function values = template(a, z, bins, points, count)
+  % The spectrum at the bins of a line a*z^k, k = 0..count-1, zero-filled
+  % to points.
+  w = bin_factor(bins, points);
+  wn = exp((-2i * pi / points) * mod((bins - 1) * count, points));
+  values = a * (1 - z ^ count * wn) ./ (1 - z * w);
+end
+
+function [near, values] = upper_half(spectrum, peak, taken_z, taken_a, count)
+  % The bins of the peak's upper half and one more on each side (indices
+  % into the spectrum, no wrap at its ends), once the lines taken are
+  % subtracted, and the spectrum so corrected there. Windows four times
+  % wider each time until one holds the upper half. The top is looked
+  % for within two bins of the peak.
+  points = numel(spectrum);
+  reach = 8;
+  while true
+    window = (max(1, peak - reach):min(points, peak + reach))';
+    corrected = spectrum(window);
+    for j = 1:numel(taken_z)
+      corrected = corrected - template(taken_a(j), taken_z(j), window, points, count);
+    end
+    power = real(corrected) .^ 2 + imag(corrected) .^ 2;
+    [~, top] = max(power(max(1, peak - window(1) - 1):min(end, peak - window(1) + 3)));
+    top = top + max(1, peak - window(1) - 1) - 1;
+    half = power(top) / 4;
+    below = find(~(power >= half));
+    low = max([below(below < top); 0]) + 1;
+    high = min([below(below > top); numel(window) + 1]) - 1;
+    if (low > 1 || window(1) == 1) && (high < numel(window) || window(end) == points)
+      break;
+    end
+    reach = 4 * reach;
+  end
+  inside = max(1, low - 1):min(numel(window), high + 1);
+  near = window(inside);
+  values = corrected(inside);
 end
 
 function [z, a] = pole_of(values, w, count, near, points)
@@ -284,25 +351,6 @@ function [z, a] = pole_of(values, w, count, near, points)
   end
   z = fitted;
   a = amplitude;
-end
-
-function near = upper_half(power, peak)
-  % The bins of the peak's upper half and one more on each side, found
-  % in windows four times wider each time (no wrap at the ends).
-  points = numel(power);
-  half = power(peak) / 4;
-  reach = 8;
-  while true
-    window = (max(1, peak - reach):min(points, peak + reach))';
-    below = window(~(power(window) >= half));
-    low = max([below(below < peak); 0]) + 1;
-    high = min([below(below > peak); points + 1]) - 1;
-    if (low > window(1) || window(1) == 1) && (high < window(end) || window(end) == points)
-      break;
-    end
-    reach = 4 * reach;
-  end
-  near = (max(1, low - 1):min(points, high + 1))';
 end
 
 function residual = first_samples_residual(y, fit, skip)

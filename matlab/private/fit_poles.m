@@ -15,16 +15,18 @@ function fit = fit_poles(y, s, first, options)
 %   matrix of the poles with the linear part projected out, Kaufman's
 %   form), each step accepted only when it lowers the sum of squares.
 %   The Gram matrices come in closed form (damped_sums), so a step costs
-%   a few passes over the samples whatever the number of poles.
+%   a few passes over the samples whatever the number of poles
+%   (damped_blocks).
 %
 %   options (a struct, every field optional):
 %     min_decay       the least -real(s) (default 0): a pole is kept at
 %                     this decay or faster, never growing
 %     max_iterations  default 40
-%     tolerance       stop when a step lowers the sum of squares by less
-%                     than this fraction of the noise variance per sample
-%                     (default 1e-4: the poles are then within about a
-%                     hundredth of their standard errors)
+%     tolerance       stop when a Gauss-Newton step would lower the sum
+%                     of squares by less than this fraction of the noise
+%                     variance per sample and channel (default 1e-4: the
+%                     poles are then within about a hundredth of their
+%                     standard errors of the least-squares ones)
 %
 %   fit has the fields
 %     s          the poles (column), imag(s) within (-pi, pi]
@@ -56,7 +58,7 @@ function fit = fit_poles(y, s, first, options)
   k = (first:n - 1)';
   data = y(first + 1:n);
   count = numel(data);
-  [dc, amplitude, E, residual, cost] = linear_part(data, s, first, n);
+  [dc, amplitude, blocks, residual, cost] = linear_part(data, s, first, n);
   lambda = 1e-3;
   iterations = 0;
   for iteration = 1:max_iterations
@@ -64,20 +66,25 @@ function fit = fit_poles(y, s, first, options)
       break;
     end
     [Maa, Mas, Mss] = gram_blocks(s, amplitude, first, n);
-    g_a = [sum(residual); E' * residual];
-    g_s = conj(amplitude) .* (E' * (k .* residual));
+    % The amplitudes are the least-squares ones: the residual is
+    % orthogonal to their columns, and the gradient is the poles' alone.
+    g_s = conj(amplitude) .* damped_adjoint(blocks, k .* residual);
     % The reduced problem of the poles: the amplitudes follow them.
-    projected = solve_hermitian(Maa, [Mas, g_a]);
-    reduced = Mss - Mas' * projected(:, 1:end - 1);
+    reduced = Mss - Mas' * solve_hermitian(Maa, Mas);
     reduced = (reduced + reduced') / 2;
-    gradient = g_s - Mas' * projected(:, end);
     scale = max(real(diag(reduced)), realmin);
     noise_variance = cost / max(2 * count - 2 * (2 * numel(s) + 1), 1);
+    % Gauss-Newton's step would lower the sum of squares by
+    % g'*inv(reduced)*g: when that is below the tolerance, the poles are
+    % where the noise lets them be.
+    if real(g_s' * solve_hermitian(reduced, g_s)) <= tolerance * noise_variance
+      break;
+    end
     accepted = false;
-    while lambda < 1e12
-      step = solve_hermitian(reduced + lambda * diag(scale), gradient);
+    for attempt = 1:8
+      step = solve_hermitian(reduced + lambda * diag(scale), g_s);
       trial = bounded(s + step, min_decay);
-      [trial_dc, trial_amplitude, trial_E, trial_residual, trial_cost] = ...
+      [trial_dc, trial_amplitude, trial_blocks, trial_residual, trial_cost] = ...
           linear_part(data, trial, first, n);
       if trial_cost <= cost
         accepted = true;
@@ -89,17 +96,13 @@ function fit = fit_poles(y, s, first, options)
       break;
     end
     iterations = iteration;
-    gain = cost - trial_cost;
     s = trial;
     dc = trial_dc;
     amplitude = trial_amplitude;
-    E = trial_E;
+    blocks = trial_blocks;
     residual = trial_residual;
     cost = trial_cost;
     lambda = max(lambda / 10, 1e-9);
-    if gain <= tolerance * noise_variance
-      break;
-    end
   end
   fit = struct('s', s, 'dc', dc, 'amplitude', amplitude, 'residual', residual, ...
                'cost', cost, 'gram', [], 'iterations', iterations);
@@ -121,15 +124,15 @@ function s = bounded(s, min_decay)
   s = complex(-decay, angle(exp(1i * imag(s))));
 end
 
-function [dc, amplitude, E, residual, cost] = linear_part(data, s, first, n)
+function [dc, amplitude, blocks, residual, cost] = linear_part(data, s, first, n)
   % The constant and the amplitudes that fit best for the poles s.
-  E = damped_columns(s, first, n);
+  blocks = damped_blocks(s, first, n);
   poles = [0; s];
   Maa = damped_sums(conj(poles) + poles.', first, n);
-  linear = solve_hermitian(Maa, [sum(data); E' * data]);
+  linear = solve_hermitian(Maa, [sum(data); damped_adjoint(blocks, data)]);
   dc = linear(1);
   amplitude = reshape(linear(2:end), [], 1);
-  residual = data - dc - E * amplitude;
+  residual = data - dc - damped_times(blocks, amplitude);
   cost = real(residual' * residual);
 end
 

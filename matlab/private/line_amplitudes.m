@@ -47,7 +47,7 @@ function A = line_amplitudes(fid, sw_hz, offset_hz, fwhm_hz, delay_s, options)
 %   at the offsets and widths given (a line off by a fraction of its
 %   width reads low), every line of the FID among them, white noise.
 %
-%   See also fid_lines, damped_columns.
+%   See also fid_lines, damped_blocks.
 
   if nargin < 6
     options = struct();
@@ -62,11 +62,11 @@ function A = line_amplitudes(fid, sw_hz, offset_hz, fwhm_hz, delay_s, options)
   p = numel(s);
   data = y(first + 1:n);
   count = numel(data);
-  E = damped_columns(s, first, n);
+  blocks = damped_blocks(s, first, n);
   poles = [0; s];
   gram = damped_sums(conj(poles) + poles.', first, n);
-  [linear, inverse] = solve_hermitian(gram, [sum(data); E' * data]);
-  residual = data - linear(1) - E * linear(2:end);
+  [linear, inverse] = solve_hermitian(gram, [sum(data); damped_adjoint(blocks, data)]);
+  residual = data - linear(1) - damped_times(blocks, reshape(linear(2:end), [], 1));
   if isfield(options, 'noise_sd') && ~isempty(options.noise_sd)
     sigma = options.noise_sd;
   else
