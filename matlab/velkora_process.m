@@ -309,23 +309,24 @@ function added = predicted_rest(f_hz, sw_hz, amplitude, broadened, samples_befor
   points = numel(f_hz);
   whole = ceil(samples_before);
   fraction = whole - samples_before;
-  added = zeros(points, 1) - sum(at_start) / 2;
-  if fraction > 0
-    % On every step-th bin from the first (the last node at or beyond the
-    % last bin), then linearly between the nodes, a column of bins each.
-    step = max(1, ceil((points - 1) / 1024));
-    nodes = ceil((points - 1) / step) + 1;
-    grid = f_hz(1) + (0:nodes - 1)' * (step * (f_hz(min(2, end)) - f_hz(1)));
-    s = reshape(broadened, [], 1);
-    w = exp((-2i * pi / sw_hz) * grid);
-    smooth = ((exp(fraction * s.') - exp((2i * pi * fraction / sw_hz) * grid)) ./ ...
-              (1 - w * exp(s.'))) * (reshape(amplitude, [], 1) .* exp(-whole * s));
-    if step > 1
-      part = (0:step - 1)' / step;
-      smooth = (1 - part) * smooth(1:end - 1).' + part * smooth(2:end).';
-    end
-    added = added + reshape(smooth(1:points), [], 1);
+  if fraction == 0
+    added = -sum(at_start) / 2;
+    return;
   end
+  % On every step-th bin from the first (the last node beyond the last
+  % last bin), then linearly between the nodes, a column of bins each.
+  step = max(1, ceil((points - 1) / 1024));
+  nodes = floor((points - 1) / step) + 2;
+  grid = f_hz(1) + (0:nodes - 1)' * (step * (f_hz(min(2, end)) - f_hz(1)));
+  s = reshape(broadened, [], 1);
+  w = exp((-2i * pi / sw_hz) * grid);
+  smooth = ((exp(fraction * s.') - exp((2i * pi * fraction / sw_hz) * grid)) ./ ...
+            (1 - w * exp(s.'))) * (reshape(amplitude, [], 1) .* exp(-whole * s)) - ...
+           sum(at_start) / 2;
+  if step > 1
+    smooth = smooth(1:end - 1).' + ((0:step - 1)' / step) * diff(smooth).';
+  end
+  added = reshape(smooth(1:points), [], 1);
 end
 
 function ramp = linear_phase(start_rad, step_rad, points)

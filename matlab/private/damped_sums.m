@@ -35,36 +35,31 @@ function [S0, S1, S2] = damped_sums(L, first, n)
     g = -expm1(x);          % 1 - u
     h = -expm1(x * count);  % 1 - v
     T0(far) = h ./ g;
-    t1 = (h .* u - count * v .* g) ./ g .^ 2;
-    T1(far) = t1;
-    T2(far) = (h .* u - count ^ 2 * v .* g) ./ g .^ 2 + 2 * u .* t1 ./ g;
+    if nargout > 1
+      t1 = (h .* u - count * v .* g) ./ g .^ 2;
+      T1(far) = t1;
+      T2(far) = (h .* u - count ^ 2 * v .* g) ./ g .^ 2 + 2 * u .* t1 ./ g;
+    end
   end
   if any(near(:))
     x = L(near);
     x = x(:);
     % T_m = sum over j of x^j/j! * P(m + j), P(r) = sum(q.^r), q < count:
-    % |x|*count < 1, so 24 terms leave less than 1e-17 of the sum.
-    terms = 24;
+    % |x|*count < 1, so 25 terms leave less than 1e-17 of the sum. One
+    % matrix of the terms' coefficients, times the power sums.
+    terms = 25;
     P = power_sums(count, terms + 2);
-    P = P(1:terms + 3);
-    coefficient = ones(numel(x), 1);
-    t0 = zeros(numel(x), 1);
-    t1 = t0;
-    t2 = t0;
-    for j = 0:terms
-      t0 = t0 + coefficient * P(j + 1);
-      t1 = t1 + coefficient * P(j + 2);
-      t2 = t2 + coefficient * P(j + 3);
-      coefficient = coefficient .* x / (j + 1);
-    end
-    T0(near) = t0;
-    T1(near) = t1;
-    T2(near) = t2;
+    coefficients = cumprod([ones(numel(x), 1), x * (1 ./ (1:terms - 1))], 2);
+    T0(near) = coefficients * P(1:terms).';
+    T1(near) = coefficients * P(2:terms + 1).';
+    T2(near) = coefficients * P(3:terms + 2).';
   end
   shift = exp(L * first);
   S0 = shift .* T0;
-  S1 = shift .* (first * T0 + T1);
-  S2 = shift .* (first ^ 2 * T0 + 2 * first * T1 + T2);
+  if nargout > 1
+    S1 = shift .* (first * T0 + T1);
+    S2 = shift .* (first ^ 2 * T0 + 2 * first * T1 + T2);
+  end
 end
 
 function P = power_sums(count, top)

@@ -30,7 +30,9 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
 %   max(2 samples, 50 us)) is no line but the probe's ring-down: it is
 %   fitted (up to two such components, looked for in the first samples)
 %   and reported apart. If the first samples cannot be fitted so, the
-%   lines are fitted from sample first_sample on.
+%   lines are fitted from sample first_sample on. Fewer than 8 samples, or
+%   samples that are not all finite, give no line, a dc of 0 and a
+%   noise_sd of NaN.
 %
 %   options (a struct, every field optional):
 %     min_significance  the least |amplitude|/amplitude_sd of a line kept
@@ -100,10 +102,11 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   ringdown_decay = 1 / (ringdown_s * sw_hz);
   fit_options = struct('min_decay', pi * min_fwhm_hz / sw_hz);
 
-  if n < 16 || ~all(isfinite(y))
-    F = result(struct('s', zeros(0, 1), 'dc', sum(y) / max(n, 1), 'amplitude', zeros(0, 1), ...
-                      'residual', y - sum(y) / max(n, 1), 'cost', NaN, 'gram', [], ...
-                      'iterations', 0), ...
+  if n < 8 || ~all(isfinite(y))
+    % Too few samples to tell a line from a constant, or numbers that are
+    % not: no model, and nothing taken away.
+    F = result(struct('s', zeros(0, 1), 'dc', 0, 'amplitude', zeros(0, 1), ...
+                      'residual', y, 'cost', NaN, 'gram', [], 'iterations', 0), ...
                0, false(0, 1), sw_hz, delay_s, n, NaN);
     return;
   end
@@ -118,18 +121,19 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   spectrum = fft(y(skip + 1:n) - dc_start, points);
   sigma = robust_sigma(spectrum, count);
   s = clean_poles(spectrum, count, sw_hz, sigma, max_lines, true);
-  fit = fit_poles(y, s, skip, fit_options);
 
-  % The ring-down: what the lines leave in the first samples, fitted by
-  % up to two fast components; without it the fit takes every sample.
-  first = skip;
-  if skip > 0
-    sigma = noise_of(fit, count, y);
-    ringing = first_samples_misfit(y, fit, skip, sigma);
-    if ~ringing
-      first = 0;
-      fit = fit_poles(y, fit.s, 0, fit_options);
-    else
+  % The ring-down: what the lines (their amplitudes solved from sample
+  % skip on) leave in the first samples. Without it the lines are fitted
+  % to every sample; with it they are fitted after it first, then with up
+  % to two fast components for it to every sample.
+  first = 0;
+  probe = fit_poles(y, s, skip, setfield(fit_options, 'max_iterations', 0)); %#ok<SFLD>
+  if skip == 0 || ~first_samples_misfit(y, probe, skip, noise_of(probe, count, y))
+    fit = fit_poles(y, s, 0, fit_options);
+  else
+    first = skip;
+    fit = fit_poles(y, s, skip, fit_options);
+    if first_samples_misfit(y, fit, skip, noise_of(fit, count, y))
       trial = fit;
       for components = 1:2
         start = first_samples_residual(y, trial, skip);
@@ -140,6 +144,9 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
           break;
         end
       end
+    else
+      first = 0;
+      fit = fit_poles(y, fit.s, 0, fit_options);
     end
   end
   count = n - first;
