@@ -86,7 +86,8 @@ function s = velkora_process(m, varargin)
 %   Errors: velkora:badParameter (m is not a measurement, its params.SF is
 %   not a finite number above 0, its pulse_time or trans_time is not one
 %   of 0 or more when the phase is automatic, an option that is unknown or
-%   out of range, a ZeroFill shorter than the FID).
+%   out of range, a ZeroFill shorter than the FID, an SF and a Reference
+%   that give no finite ppm axis).
 %
 %   Example:
 %     m = velkora_measure(struct('num_scans', 16));
@@ -112,6 +113,12 @@ function s = velkora_process(m, varargin)
     error('velkora:badParameter', '%s: the measurement''s params.SF must be above 0 (MHz)', caller);
   end
   sw_hz = 1000 * m.sw_khz;
+  % The ppm axis at both ends of the band: finite there, finite between.
+  ends_ppm = [-sw_hz, sw_hz] * (0.5 / sf_mhz) + (reference(2) - reference(1) / sf_mhz);
+  if ~all(isfinite(ends_ppm))
+    error('velkora:badParameter', ['%s: SF %g MHz and the Reference [%g %g] give no finite ' ...
+          'ppm axis'], caller, sf_mhz, reference(1), reference(2));
+  end
   if isempty(phases)
     phase1_deg = 360 * time_before_first_sample(m.params, caller) * sw_hz;
   else

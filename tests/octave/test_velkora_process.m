@@ -260,9 +260,11 @@ bad = {{42}, {struct('fid', [1; 2])}, {made, 'ZeroFill', 63}, {made, 'ZeroFill',
        {made, 'Reference', 5}, {made, 'LineBroadening', -1}, {made, 'DCCorrection', 2}, ...
        {made, 'ZeroFil', 128}, {made, 'ZeroFill'}, {made, 'BackPrediction', 'yes'}, {no_sf}, ...
        {made, 'LineBroadening', Inf}, {made, 'ZeroFill', Inf}, {made, 'Reference', [0 Inf]}};
-for sf = {0, -21.3, NaN, Inf, '21.3', [21.3 21.3], 21.3i}
+for sf = {0, -21.3, NaN, Inf, '21.3', [21.3 21.3], 21.3i, 1e-320}
   bad{end + 1} = {setfield(made, 'params', setfield(made.params, 'SF', sf{1}))}; %#ok<SFLD,AGROW>
 end
+bad{end + 1} = {setfield(made, 'params', setfield(made.params, 'SF', 1e-300)), ...
+                'Reference', [1e10 0]}; %#ok<SFLD>
 for k = 1:numel(bad)
   identifier = error_identifier(@() velkora_process(bad{k}{:}));
   check(strcmp(identifier, 'velkora:badParameter'), 'velkora_process refusal %d: "%s"', k, identifier);
