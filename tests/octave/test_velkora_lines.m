@@ -167,6 +167,18 @@ L = velkora_lines(s, 'MinSNR', 3);
 check_lines('DC beside a line', L, 20, 1, 300, p);
 check(abs(s.dc - 8 * (3000 - 2000i)) < 4 * s.model.dc_sd, 'DC beside a line: dc %s', num2str(s.dc));
 
+%% A line at half the height 10 Hz (1.9 widths) from the strongest: two
+%% lines, and the automatic phase the same as without the neighbour (the
+%% noise of the two runs differs, so within a degree).
+offset_hz = [5000 5010];
+simulate(10, 'RESONANCE_MHZ', resonances(offset_hz, [1 0.5], [60 60]));
+s = velkora_process(velkora_measure(p, 'Quiet', true));
+check_lines('half-height neighbour', velkora_lines(s, 'MinSNR', 3), offset_hz, [1 0.5], [60 60], p);
+simulate(10, 'RESONANCE_MHZ', resonances(5000, 1, 60));
+alone = velkora_process(velkora_measure(p, 'Quiet', true));
+check(abs(mod(s.phase0_deg - alone.phase0_deg + 180, 360) - 180) < 1, ...
+      'half-height neighbour: phase %.2f deg, %.2f deg without it', s.phase0_deg, alone.phase0_deg);
+
 %% A 1 kHz wide line 600 Hz from a narrow one: neither takes the other's
 %% area.
 offset_hz = [5000 5600];
@@ -175,12 +187,12 @@ simulate(7, 'RESONANCE_MHZ', resonances(offset_hz, [1 0.3], t2_ms));
 L = velkora_lines(velkora_process(velkora_measure(p, 'Quiet', true)), 'MinSNR', 3);
 check_lines('1 kHz line', L, offset_hz, [1 0.3], t2_ms, p);
 
-%% A 400 us transient time: a T2 2 ms line, a narrow one and a weak one
-%% (SNR about 30) measured back at the end of the pulse, the noise within
-%% 10 %, the baseline flat.
-offset_hz = [5000 4200 -3000];
-relative = [1 0.6 0.0015];
-t2_ms = [2 60 60];
+%% A 400 us transient time: a T2 2 ms line, a narrow one and two weak ones
+%% (SNR about 33 and 5) measured back at the end of the pulse, the noise
+%% within 10 %, the baseline flat.
+offset_hz = [5000 4200 -3000 -8000];
+relative = [1 0.6 0.01 0.0015];
+t2_ms = [2 60 60 60];
 q = p;
 q.trans_time = 400;
 simulate(8, 'RESONANCE_MHZ', resonances(offset_hz, relative, t2_ms));
@@ -189,7 +201,8 @@ L = velkora_lines(s, 'MinSNR', 3);
 check_lines('400 us transient', L, offset_hz, relative, t2_ms, q);
 check(abs(s.noise_rms / noise_truth - 1) < 0.1, '400 us transient: noise %.4g, not %.4g', ...
       s.noise_rms, noise_truth);
-away = abs(s.f_hz - 5000) > 2000 & abs(s.f_hz - 4200) > 300 & abs(s.f_hz + 3000) > 300;
+away = abs(s.f_hz - 5000) > 2000 & abs(s.f_hz - 4200) > 300 & abs(s.f_hz + 3000) > 300 & ...
+       abs(s.f_hz + 8000) > 300;
 % The baseline: the absorption averaged over 256 bins (64 independent
 % ones at this zero-filling, so the noise's share is 1/8 of its rms).
 baseline = conv(real(s.spectrum), ones(256, 1) / 256, 'same') / s.noise_rms;
