@@ -54,7 +54,8 @@ function s = velkora_process(m, varargin)
 %                       back from the model and its spectrum added, the
 %                       first point at the start counted half: the lines
 %                       then stand on a flat baseline at 0. false gives
-%                       the formula above without that term.
+%                       the formula above without that term (as does a
+%                       start more than 1000 samples away).
 %
 %   Fields of s:
 %     f_hz        ZeroFill-by-1 offsets from SF, Hz, ascending
@@ -144,8 +145,13 @@ function s = velkora_process(m, varargin)
   % first sample.
   samples_before = phase1_deg / 360;
   broadened = model.s - pi * lb_hz / sw_hz;
-  at_start = model.amplitude .* exp(-samples_before * broadened);
-  predicting = back_prediction && ~isempty(model.s);
+  % Predicted back over at most 1000 samples: a line then grows by
+  % exp(500) at most, however broad; a start further off is no FID's.
+  predicting = back_prediction && ~isempty(model.s) && abs(samples_before) <= 1000;
+  at_start = zeros(size(model.amplitude));
+  if predicting
+    at_start = model.amplitude .* exp(-samples_before * broadened);
+  end
   % Offsets from -sw/2 up: for an even count, turning every other point
   % over shifts the spectrum by half its bins as fftshift would, without
   % a copy of the long spectrum. The lines' FID at the whole samples
@@ -173,7 +179,7 @@ function s = velkora_process(m, varargin)
 
   if isempty(phases)
     phase0_deg = strongest_line_phase(model, at_start, broadened, samples_before, n, ...
-                                      back_prediction);
+                                      predicting);
   else
     phase0_deg = phases(1);
   end
@@ -185,7 +191,7 @@ function s = velkora_process(m, varargin)
     spectrum = spectrum + turn * predicted_rest(f_hz, sw_hz, model.amplitude, broadened, ...
                                                 samples_before, at_start);
   end
-  model.back_prediction = back_prediction;
+  model.back_prediction = predicting;
   model.samples_before = samples_before;
 
   s = struct();
@@ -265,7 +271,7 @@ function delay_s = time_before_first_sample(params, caller)
 end
 
 function phase0_deg = strongest_line_phase(model, at_start, broadened, samples_before, n, ...
-                                         back_prediction)
+                                         predicted)
   % The phase that makes the strongest line (the highest in the
   % spectrum) absorptive and positive: the angle of its amplitude at the
   % start of the phase's time axis; 0 without a line.
@@ -274,9 +280,11 @@ function phase0_deg = strongest_line_phase(model, at_start, broadened, samples_b
     return;
   end
   height = line_heights(abs(model.amplitude), abs(at_start), real(broadened), n, ...
-                        samples_before, back_prediction);
+                        samples_before, predicted);
   [~, j] = max(height);
-  phase0_deg = mod(angle(at_start(j)) * 180 / pi + 180, 360) - 180;
+  % The angle of a*z^-D, as angles: no overflow however far back.
+  phase0_deg = (angle(model.amplitude(j)) - samples_before * imag(broadened(j))) * 180 / pi;
+  phase0_deg = mod(phase0_deg + 180, 360) - 180;
 end
 
 function [k, values] = predicted_samples(amplitude, broadened, samples_before)
