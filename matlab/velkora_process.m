@@ -185,8 +185,8 @@ function s = velkora_process(m, varargin)
   end
   to_rad = -pi / 180;
   turn = exp(to_rad * 1i * phase0_deg);
-  ramp = linear_phase(to_rad * phase1_deg * f_hz(1) / sw_hz, to_rad * phase1_deg / points, points);
-  spectrum = raw .* (turn * ramp);
+  spectrum = raw .* linear_phase(to_rad * (phase0_deg + phase1_deg * f_hz(1) / sw_hz), ...
+                                 to_rad * phase1_deg / points, points);
   if predicting
     spectrum = spectrum + turn * predicted_rest(f_hz, sw_hz, model.amplitude, broadened, ...
                                                 samples_before, at_start);
@@ -204,7 +204,12 @@ function s = velkora_process(m, varargin)
   s.sf_mhz = sf_mhz;
   % The noise per channel of the FID, through the line broadening's
   % weights, in real(spectrum).
-  s.noise_rms = model.noise_sd * sqrt(sum(exp((-2 * pi * lb_hz / sw_hz) * (0:n - 1))));
+  % The sum of the squared weights exp(-2*pi*lb_hz*k/sw_hz), k < n.
+  weights = n;
+  if lb_hz > 0
+    weights = expm1((-2 * pi * lb_hz / sw_hz) * n) / expm1(-2 * pi * lb_hz / sw_hz);
+  end
+  s.noise_rms = model.noise_sd * sqrt(weights);
   s.dc = model.dc;
   s.model = model;
   s.params = m.params;

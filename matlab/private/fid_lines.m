@@ -302,11 +302,12 @@ function w = bin_factor(bins, points)
 end
 
 function values = template(a, z, bins, points, count)
-  % The spectrum at the bins of a line a*z^k, k = 0..count-1, zero-filled
-  % to points.
+  % The spectrum at the bins of the lines a(j)*z(j)^k, k = 0..count-1,
+  % summed, zero-filled to points.
   w = bin_factor(bins, points);
   wn = exp((-2i * pi / points) * mod((bins - 1) * count, points));
-  values = a * (1 - z ^ count * wn) ./ (1 - z * w);
+  z = reshape(z, 1, []);
+  values = ((1 - wn * z .^ count) ./ (1 - w * z)) * reshape(a, [], 1);
 end
 
 function [near, values] = upper_half(spectrum, peak, taken_z, taken_a, count)
@@ -320,8 +321,8 @@ function [near, values] = upper_half(spectrum, peak, taken_z, taken_a, count)
   while true
     window = (max(1, peak - reach):min(points, peak + reach))';
     corrected = spectrum(window);
-    for j = 1:numel(taken_z)
-      corrected = corrected - template(taken_a(j), taken_z(j), window, points, count);
+    if ~isempty(taken_z)
+      corrected = corrected - template(taken_a, taken_z, window, points, count);
     end
     power = real(corrected) .^ 2 + imag(corrected) .^ 2;
     [~, top] = max(power(max(1, peak - window(1) - 1):min(end, peak - window(1) + 3)));
