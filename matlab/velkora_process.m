@@ -155,7 +155,7 @@ function s = velkora_process(m, varargin)
   % Offsets from -sw/2 up: for an even count, turning every other point
   % over shifts the spectrum by half its bins as fftshift would, without
   % a copy of the long spectrum. The lines' FID at the whole samples
-  % before the first (see predicted_start) goes in at the end of the
+  % before the first (predicted_samples) goes in at the end of the
   % transform's window, where the transform puts sample -1, -2, ...
   first = floor(points / 2);
   if predicting
@@ -203,8 +203,8 @@ function s = velkora_process(m, varargin)
   s.lb_hz = lb_hz;
   s.sf_mhz = sf_mhz;
   % The noise per channel of the FID, through the line broadening's
-  % weights, in real(spectrum).
-  % The sum of the squared weights exp(-2*pi*lb_hz*k/sw_hz), k < n.
+  % weights, in real(spectrum): their squares exp(-2*pi*lb_hz*k/sw_hz),
+  % k < n, summed.
   weights = n;
   if lb_hz > 0
     weights = expm1((-2 * pi * lb_hz / sw_hz) * n) / expm1(-2 * pi * lb_hz / sw_hz);
