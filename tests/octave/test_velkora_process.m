@@ -1,10 +1,12 @@
 % velkora_process and velkora_lines on the simulated board and on FIDs made
 % here: the automatic phase across the band, the lines of a three-line
 % sample against the truths it was given, the baseline roll beside a
-% strong line, the documented phase convention and axes, the refusals;
-% and the start time and driver text velkora_measure records. Expected
-% values come from the sample's settings, from separate noise-free and
-% signal-free runs processed here, or by hand.
+% strong line and its back prediction, a line cut off by the window, the
+% documented phase convention and axes, the refusals; and the start time
+% and driver text velkora_measure records. Expected values come from the
+% sample's settings, from separate noise-free and signal-free runs
+% processed here, or by hand. The cases of issue 26 are in
+% test_velkora_lines.m.
 %
 %   octave-cli test_velkora_process.m <module folder>
 1;
