@@ -40,7 +40,6 @@ FAILURES = {};
 addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
 arguments = argv();
 addpath(arguments{1});
-warning('off', 'velkora:lineTooNarrow');
 
 %% velkora_measure records the start of the run and the driver's version text.
 simulate('VERSION', 'lab board 2.1 (rev b)');
