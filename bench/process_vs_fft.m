@@ -1,15 +1,16 @@
-% velkora_process of a 16384-point measurement zero-filled to 65536
-% points, then velkora_lines, side by side in one Octave process with one
-% fft of 65536 complex points and the allocation of its 65536-point complex
-% result: the budget is three such ffts plus the allocation. Not a test:
-% it prints the times, and beside them the parts: velkora_lines alone, and
-% the transform velkora_process cannot do without (the FID zero-filled in
-% fft(), which copies it into a 65536-point array first).
+% velkora_process of a 16384-point measurement with 10 lines across the
+% band, zero-filled to 65536 points, then velkora_lines, side by side in
+% one Octave process with one fft of 65536 complex points: the budget is
+% 100 such ffts (velkora_process fits a model of the FID: issue 26). Not
+% a test: it prints the times and their ratio, and beside them the parts:
+% velkora_lines alone, and the transform velkora_process cannot do
+% without (the FID zero-filled in fft(), which copies it into a
+% 65536-point array first).
 %
 %   octave-cli bench/process_vs_fft.m [module folder]
 %
-% The module folder defaults to build/octave. The sample is the demo's:
-% three lines, 8 scans, a 150 us transient time.
+% The module folder defaults to build/octave. The sample: 10 lines from
+% -19 to +19 kHz, of T2 20 to 90 ms, 8 scans, a 150 us transient time.
 
 arguments = argv();
 module_folder = fullfile(pwd, 'build', 'octave');
@@ -21,7 +22,11 @@ addpath(module_folder);
 unsetenv('VELKORA_SIM_JOURNAL');
 setenv('VELKORA_SIM_SPEEDUP', '1e9');
 setenv('VELKORA_SIM_SEED', '1');
-setenv('VELKORA_SIM_RESONANCE_MHZ', '21.305:1:60,21.3042:0.6:40,21.3056:0.35:90');
+offsets_hz = linspace(-19000, 19000, 10) + 137;
+t2_ms = [20 30 45 60 90 25 35 50 70 80];
+entries = arrayfun(@(k) sprintf('%.6f:%.2f:%g', 21.3 + offsets_hz(k) * 1e-6, 0.3 + 0.07 * k, ...
+                                 t2_ms(k)), 1:10, 'UniformOutput', false);
+setenv('VELKORA_SIM_RESONANCE_MHZ', strjoin(entries, ','));
 m = velkora_measure(struct('trans_time', 150), 'Quiet', true);
 samples = complex(randn(65536, 1), randn(65536, 1));
 fid = complex(randn(16384, 1), randn(16384, 1));
@@ -43,7 +48,7 @@ function process_and_find(m)
   L = velkora_lines(s);
 end
 
-calls = 40;
+calls = 10;
 one_fft = per_call(@() fft(samples), calls);
 allocation = per_call(@() complex(zeros(65536, 1), zeros(65536, 1)), calls);
 zero_filled = per_call(@() fft(fid, 65536), calls);
@@ -56,5 +61,6 @@ printf('allocation of its result  %7.3f ms\n', 1e3 * allocation);
 printf('fft of 16384 zero-filled  %7.3f ms\n', 1e3 * zero_filled);
 printf('velkora_process           %7.3f ms\n', 1e3 * process_only);
 printf('velkora_lines             %7.3f ms\n', 1e3 * lines_only);
-printf('velkora_process + lines   %7.3f ms = %.2f ffts + the allocation (budget 3)\n', ...
-       1e3 * both, (both - allocation) / one_fft);
+printf('velkora_process + lines   %7.3f ms = %.1f ffts of 65536 points (budget 100)\n', ...
+       1e3 * both, both / one_fft);
+printf('lines found: %d of 10\n', numel(velkora_lines(s)));

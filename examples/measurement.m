@@ -55,8 +55,13 @@ p = struct('num_points', 16384, 'SF', 21.3, 'SW', 50, 'pulse_time', 10, 'trans_t
 m = velkora_measure(p, 'Cycle', 4);
 
 % The spectrum phased and on a ppm axis (the strongest line, 5 kHz above SF,
-% put at 4.70 ppm), zero-filled to four times the points; its lines beside
-% the truths the simulated sample was given (a width of 1/(pi*T2)).
+% put at 4.70 ppm), zero-filled to four times the points. velkora_process
+% fits a model to the FID (damped lines, the receiver's constant, the
+% probe's ring-down) and velkora_lines reads the lines from it, each
+% figure with its standard error; beside them the truths the simulated
+% sample was given: the offset, a width of 1/(pi*T2) and the relative
+% amplitude (the pulse and the recovery between scans treat these three
+% lines alike to 0.2 %).
 s = velkora_process(m, 'ZeroFill', 4 * numel(m.fid), 'Reference', [5000 4.70]);
 L = velkora_lines(s);
 fprintf('phase: %.1f deg at SF, %.1f deg across the width\n', s.phase0_deg, s.phase1_deg);
@@ -73,40 +78,45 @@ for k = 1:numel(entries)
   truths(k, :) = [(values(1) - p.SF) * 1e6, 1, default_t2_ms];
   truths(k, 2:numel(values)) = values(2:end);
 end
-fprintf('%10s %8s %12s %12s %8s %8s | set: %10s %8s %12s %8s\n', 'offset Hz', 'ppm', ...
-        'FWHM Hz', 'T2* ms', 'SNR', 'area', 'offset Hz', 'FWHM Hz', 'T2 ms', 'area');
+fprintf('%22s %8s %18s %9s %16s %7s | set: %10s %8s %7s %6s\n', 'offset Hz', 'ppm', ...
+        'FWHM Hz', 'T2* ms', 'amount', 'SNR', 'offset Hz', 'FWHM Hz', 'T2 ms', 'amount');
+[~, strongest] = max(truths(:, 2));
 for k = 1:numel(L)
   [~, t] = min(abs(truths(:, 1) - L(k).offset_hz));
-  fprintf('%10.2f %8.4f %12.3f %12.2f %8.0f %8.3f | %15.2f %8.3f %12.2f %8.3f\n', ...
-          L(k).offset_hz, L(k).ppm, L(k).fwhm_hz, L(k).t2star_ms, L(k).snr, ...
-          L(k).integral / L(1).integral, truths(t, 1), 1000 / (pi * truths(t, 3)), ...
-          truths(t, 3), truths(t, 2) / truths(1, 2));
+  % The amount relative to the first line (the highest), its standard
+  % error from both lines' (independent to first order).
+  ratio = L(k).amplitude / L(1).amplitude;
+  ratio_sd = ratio * hypot(L(k).amplitude_sd / L(k).amplitude, ...
+                           (k > 1) * L(1).amplitude_sd / L(1).amplitude);
+  fprintf('%11.4f +- %7.4f %8.4f %8.4f +- %6.4f %9.2f %7.4f +- %6.4f %7.0f | %15.2f %8.4f %7.1f %6.3f\n', ...
+          L(k).offset_hz, L(k).offset_sd_hz, L(k).ppm, L(k).fwhm_hz, L(k).fwhm_sd_hz, ...
+          L(k).t2star_ms, ratio, ratio_sd, L(k).snr, truths(t, 1), 1000 / (pi * truths(t, 3)), ...
+          truths(t, 3), truths(t, 2) / truths(strongest, 2));
 end
 if isempty(L)
   fprintf('no line stands 10 times the noise above the baseline\n');
 end
+fprintf('noise rms %.4g; the receiver''s offset left by the cycling %.1f%+.1fi counts\n', ...
+        s.noise_rms, real(s.dc), imag(s.dc));
 
-% The same 8 scans in one run, without cycling, processed without the DC
-% correction: the receiver's offset stands at 0 Hz and each line has an
-% image at minus its offset.
+% The same 8 scans in one run, without cycling: the receiver's offset is
+% the model's constant (s.dc, no line; left in the spectrum here, without
+% the DC correction, where it stands at 0 Hz) and each line has an image
+% at minus its offset.
 plain = p;
 plain.num_scans = 8;
 uncycled = velkora_measure(plain, 'Quiet', true);
 s_uncycled = velkora_process(uncycled, 'ZeroFill', 4 * numel(uncycled.fid), ...
                              'Reference', [5000 4.70], 'DCCorrection', false);
-% The DC "line" lasts the whole window: its width is the window's, as the
-% warning would say.
-previous = warning('off', 'velkora:lineTooNarrow');
 L_uncycled = velkora_lines(s_uncycled);
-warning(previous);
-fprintf('without cycling, %d lines instead of %d:\n', numel(L_uncycled), numel(L));
+dc_set = str2double(strsplit(getenv('VELKORA_SIM_DC_COUNTS'), ','));
+fprintf(['without cycling: the receiver''s offset %.0f%+.0fi +- %.0f counts ' ...
+         '(set %g%+gi per scan, 8 scans), and %d lines instead of %d:\n'], ...
+        real(s_uncycled.dc), imag(s_uncycled.dc), s_uncycled.model.dc_sd, dc_set(1) * 8, ...
+        dc_set(2) * 8, numel(L_uncycled), numel(L));
 for k = 1:numel(L_uncycled)
   what = 'a line';
-  if abs(L_uncycled(k).offset_hz) < 50
-    % A constant over the window is a sinc in the zero-filled spectrum:
-    % its sidelobes stand beside the spike.
-    what = 'the receiver''s DC offset, or a sidelobe of it';
-  elseif any(abs(truths(:, 1) + L_uncycled(k).offset_hz) < 5)
+  if any(abs(truths(:, 1) + L_uncycled(k).offset_hz) < 5)
     what = 'the quadrature image of a line';
   end
   fprintf('%10.1f Hz  SNR %6.0f  %s\n', L_uncycled(k).offset_hz, L_uncycled(k).snr, what);

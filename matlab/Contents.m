@@ -20,7 +20,7 @@
 %   velkora_plot           - draw a measurement, a processed spectrum or several overlaid, or write a PNG
 %   velkora_live           - repeat a measurement and redraw it after each run: the setup mode
 %   velkora_process        - a measurement as a phased absorption spectrum on a ppm axis
-%   velkora_lines          - a spectrum's lines: offset, ppm, height, width, T2*, area, SNR
+%   velkora_lines          - a spectrum's lines from a model of the FID, each with its standard error
 %   velkora_write_jcamp    - write a measurement or a spectrum as a JCAMP-DX file
 %
 % JCAMP-DX files back into MATLAB:

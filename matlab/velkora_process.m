@@ -1,16 +1,22 @@
 function s = velkora_process(m, varargin)
-%VELKORA_PROCESS Turn a measurement into a phased spectrum on a ppm axis.
+%VELKORA_PROCESS Turn a measurement into a phased spectrum on a ppm axis, through a model of its FID.
 %   s = velkora_process(m)
 %   s = velkora_process(m, 'LineBroadening', 1, 'ZeroFill', 65536, ...
-%                       'Phase', 'auto', 'Reference', [0 0], 'DCCorrection', true)
+%                       'Phase', 'auto', 'Reference', [0 0], 'DCCorrection', true, ...
+%                       'BackPrediction', true)
 %
-%   m is a measurement of velkora_measure. Its FID has the mean of its last
-%   quarter (the receiver's offset) taken away, is multiplied by
-%   exp(-pi*LineBroadening*t), zero-filled and Fourier transformed, and the
-%   spectrum is phased so that its real part is the absorption spectrum:
+%   m is a measurement of velkora_measure. Its FID is first fitted with a
+%   model (see velkora_lines): a sum of exponentially damped lines plus a
+%   constant, the receiver's DC offset, and the probe's ring-down (a
+%   component that dies away within a few samples) apart. The constant
+%   and the ring-down are taken away, the FID is multiplied by
+%   exp(-pi*LineBroadening*t), zero-filled and Fourier transformed, and
+%   the spectrum is phased so that its real part is the absorption
+%   spectrum:
 %
-%     spectrum = fftshift(fft(fid, ZeroFill)) .* ...
-%                exp(-1i*pi/180*(phase0_deg + phase1_deg*f_hz/sw_hz))
+%     spectrum = fftshift(fft(fid - dc - ringdown, ZeroFill)) .* ...
+%                exp(-1i*pi/180*(phase0_deg + phase1_deg*f_hz/sw_hz)) + ...
+%                predicted start (see 'BackPrediction')
 %
 %   phase0_deg is the phase at SF (0 Hz), phase1_deg the phase that grows
 %   across the whole spectral width sw_hz (a line at +sw_hz/2 gets
@@ -30,14 +36,26 @@ function s = velkora_process(m, varargin)
 %                       small flip angle 1/2 of either: a 45 degree hard
 %                       pulse of 10 us leaves 2 degrees per 5 kHz from
 %                       the strongest line); and
-%                       phase0_deg from the data, so that the strongest
-%                       line is absorptive and positive (the transmit
-%                       phase and a receiver's phase are phased away
-%                       with it)
+%                       phase0_deg from the fit, so that the strongest
+%                       line (the highest) is absorptive and positive (the
+%                       transmit phase and a receiver's phase are phased
+%                       away with it)
 %     'Reference'       [offset_hz ppm] (default [0 0]): the line at
 %                       offset_hz from SF has the shift ppm
-%     'DCCorrection'    true (default) or false: take the mean of the
-%                       FID's last quarter away first
+%     'DCCorrection'    true (default) or false: take the model's constant
+%                       (the receiver's offset) and ring-down away first.
+%                       The constant is fitted with the lines, so a line
+%                       near 0 Hz keeps its signal.
+%     'BackPrediction'  true (default) or false: the FID starts
+%                       phase1_deg/360 samples after the time the phase
+%                       refers to, and a first-order phase alone leaves a
+%                       roll of the baseline for the missing start. With
+%                       true the lines' FID over that gap is predicted
+%                       back from the model and its spectrum added, the
+%                       first point at the start counted half: the lines
+%                       then stand on a flat baseline at 0. false gives
+%                       the formula above without that term (as does a
+%                       start more than 1000 samples away).
 %
 %   Fields of s:
 %     f_hz        ZeroFill-by-1 offsets from SF, Hz, ascending
@@ -47,9 +65,17 @@ function s = velkora_process(m, varargin)
 %     phase0_deg, phase1_deg  the phases applied
 %     lb_hz       the line broadening applied, Hz
 %     sf_mhz      SF of the measurement, MHz
-%     noise_rms   the rms of real(spectrum) where there are no lines, after
-%                 a parabola there is taken away (see velkora_lines for
-%                 the signal-to-noise ratio)
+%     noise_rms   the rms noise of real(spectrum): the noise per sample
+%                 and channel that the fit leaves, through the line
+%                 broadening's weights (see velkora_lines for the
+%                 signal-to-noise ratio). It does not depend on how many
+%                 lines there are or where.
+%     dc          the receiver's offset, the model's constant: complex,
+%                 counts per sample summed over the scans (taken away
+%                 with 'DCCorrection' true)
+%     model       the fit of the FID that velkora_lines reads: the lines'
+%                 offsets, widths, amplitudes and their covariance, the
+%                 ring-down, the noise
 %     params, started, driver  the measurement's ('' for started and
 %                 driver when the measurement holds none)
 %     scans, cycle, wait_s, note, toolbox  the measurement's record (see
@@ -60,8 +86,11 @@ function s = velkora_process(m, varargin)
 %   grows with the distance from the strongest line. Check lines far from
 %   it by eye, or give 'Phase' by hand.
 %
-%   Errors: velkora:badParameter (m is not a measurement, an option that
-%   is unknown or out of range, a ZeroFill shorter than the FID).
+%   Errors: velkora:badParameter (m is not a measurement, its params.SF is
+%   not a finite number above 0, its pulse_time or trans_time is not one
+%   of 0 or more when the phase is automatic, an option that is unknown or
+%   out of range, a ZeroFill shorter than the FID, an SF and a Reference
+%   that give no finite ppm axis).
 %
 %   Example:
 %     m = velkora_measure(struct('num_scans', 16));
@@ -73,7 +102,7 @@ function s = velkora_process(m, varargin)
   caller = 'velkora_process';
   m = checked_measurement(m, caller);
   defaults = struct('LineBroadening', 0, 'ZeroFill', [], 'Phase', 'auto', ...
-                    'Reference', [0 0], 'DCCorrection', true);
+                    'Reference', [0 0], 'DCCorrection', true, 'BackPrediction', true);
   options = read_options(varargin, defaults, caller);
   n = numel(m.fid);
   lb_hz = checked_number(options.LineBroadening, 'LineBroadening', caller, 0);
@@ -81,26 +110,63 @@ function s = velkora_process(m, varargin)
   phases = checked_phase(options.Phase, caller);
   reference = checked_pair(options.Reference, 'Reference', '[offset_hz ppm]', caller);
   dc_correction = checked_flag(options.DCCorrection, 'DCCorrection', caller);
+  back_prediction = checked_flag(options.BackPrediction, 'BackPrediction', caller);
   sf_mhz = measurement_number(m.params, 'SF', caller);
-  if isempty(phases)
-    delay_s = time_before_first_sample(m.params, caller);
+  if ~(sf_mhz > 0)
+    error('velkora:badParameter', '%s: the measurement''s params.SF must be above 0 (MHz)', caller);
   end
-
   sw_hz = 1000 * m.sw_khz;
+  % The ppm axis at both ends of the band: finite there, finite between.
+  ends_ppm = [-sw_hz, sw_hz] * (0.5 / sf_mhz) + (reference(2) - reference(1) / sf_mhz);
+  if ~all(isfinite(ends_ppm))
+    error('velkora:badParameter', ['%s: SF %g MHz and the Reference [%g %g] give no finite ' ...
+          'ppm axis'], caller, sf_mhz, reference(1), reference(2));
+  end
+  if isempty(phases)
+    phase1_deg = 360 * time_before_first_sample(m.params, caller) * sw_hz;
+  else
+    phase1_deg = phases(2);
+  end
+  % The lines, the constant and the ring-down as a model of the FID, the
+  % amplitudes also back at the end of the pulse (the transient time
+  % before the first sample).
+  model = fid_lines(m.fid, sw_hz, end_of_pulse_s(m.params, phase1_deg, sw_hz));
+
   fid = double(m.fid);
   if dc_correction
-    % The mean of the last quarter, as sum over count: mean() costs more
-    % in checks than in adding.
-    tail = floor(0.75 * n) + 1:n;
-    fid = fid - sum(fid(tail)) / numel(tail);
+    fid = fid - model.dc;
+    if ~isempty(model.ringdown.s)
+      fid = fid - damped_columns(model.ringdown.s, 0, n) * model.ringdown.amplitude;
+    end
   end
   if lb_hz > 0
     fid = fid .* exp((-pi * lb_hz / sw_hz) * (0:n - 1)');
   end
+  % The lines' poles with the line broadening, and their amplitudes at
+  % the start of the phase's time axis, phase1_deg/360 samples before the
+  % first sample.
+  samples_before = phase1_deg / 360;
+  broadened = model.s - pi * lb_hz / sw_hz;
+  % Predicted back over at most 1000 samples: a line then grows by
+  % exp(500) at most, however broad; a start further off is no FID's.
+  predicting = back_prediction && ~isempty(model.s) && abs(samples_before) <= 1000;
+  at_start = zeros(size(model.amplitude));
+  if predicting
+    at_start = model.amplitude .* exp(-samples_before * broadened);
+  end
   % Offsets from -sw/2 up: for an even count, turning every other point
   % over shifts the spectrum by half its bins as fftshift would, without
-  % a copy of the long spectrum.
+  % a copy of the long spectrum. The lines' FID at the whole samples
+  % before the first (predicted_samples) goes in at the end of the
+  % transform's window, where the transform puts sample -1, -2, ...
   first = floor(points / 2);
+  if predicting
+    [k, before] = predicted_samples(model.amplitude, broadened, samples_before);
+    if points > n
+      fid(points) = 0;
+    end
+    fid(mod(k, points) + 1) = fid(mod(k, points) + 1) + before;
+  end
   if mod(points, 2) == 0
     fid(2:2:end) = -fid(2:2:end);
     raw = fft(fid, points);
@@ -112,19 +178,23 @@ function s = velkora_process(m, varargin)
   % one multiply and one add (equal to the form in the help but for
   % rounding).
   f_hz = (-first:points - 1 - first)' * (sw_hz / points);
-  % Bins at the FID's own spacing carry independent noise.
-  own_bins = 1:max(1, floor(points / n)):points;
 
   if isempty(phases)
-    phase1_deg = 360 * delay_s * sw_hz;
-    phase0_deg = strongest_line_phase(raw, f_hz, own_bins, sw_hz, n, phase1_deg);
+    phase0_deg = strongest_line_phase(model, at_start, broadened, samples_before, n, ...
+                                      predicting);
   else
     phase0_deg = phases(1);
-    phase1_deg = phases(2);
   end
   to_rad = -pi / 180;
+  turn = exp(to_rad * 1i * phase0_deg);
   spectrum = raw .* linear_phase(to_rad * (phase0_deg + phase1_deg * f_hz(1) / sw_hz), ...
                                  to_rad * phase1_deg / points, points);
+  if predicting
+    spectrum = spectrum + turn * predicted_rest(f_hz, sw_hz, model.amplitude, broadened, ...
+                                                samples_before, at_start);
+  end
+  model.back_prediction = predicting;
+  model.samples_before = samples_before;
 
   s = struct();
   s.f_hz = f_hz;
@@ -134,7 +204,16 @@ function s = velkora_process(m, varargin)
   s.phase1_deg = phase1_deg;
   s.lb_hz = lb_hz;
   s.sf_mhz = sf_mhz;
-  s.noise_rms = baseline_noise_rms(spectrum(own_bins));
+  % The noise per channel of the FID, through the line broadening's
+  % weights, in real(spectrum): their squares exp(-2*pi*lb_hz*k/sw_hz),
+  % k < n, summed.
+  weights = n;
+  if lb_hz > 0
+    weights = expm1((-2 * pi * lb_hz / sw_hz) * n) / expm1(-2 * pi * lb_hz / sw_hz);
+  end
+  s.noise_rms = model.noise_sd * sqrt(weights);
+  s.dc = model.dc;
+  s.model = model;
   s.params = m.params;
   s.started = text_field(m, 'started');
   s.driver = text_field(m, 'driver');
@@ -199,29 +278,78 @@ function delay_s = time_before_first_sample(params, caller)
   delay_s = 1e-6 * (transient_us + pulse_delay_us);
 end
 
-function phase0_deg = strongest_line_phase(raw, f_hz, own_bins, sw_hz, n, phase1_deg)
-  % The phase that makes the strongest line's centre real and positive,
-  % once the first-order phase is applied there. The peak is looked for
-  % at the FID's own spacing, then among the bins around it.
-  coarse = raw(own_bins);
-  [~, peak] = max(real(coarse) .^ 2 + imag(coarse) .^ 2);
-  step = own_bins(min(2, end)) - own_bins(1);
-  around = max(1, own_bins(peak) - step):min(numel(raw), own_bins(peak) + step);
-  [~, peak] = max(abs(raw(around)));
-  peak = around(peak);
-  near = upper_half(raw, peak);
-  offset_hz = f_hz(peak);
-  centre_value = raw(peak);
-  if numel(near) >= 3
-    [z, fitted] = line_pole(raw(near), exp((-2i * pi / sw_hz) * f_hz(near)), n);
-    fitted_hz = angle(z) * sw_hz / (2 * pi);
-    if isfinite(fitted) && fitted_hz >= f_hz(near(1)) && fitted_hz <= f_hz(near(end))
-      offset_hz = fitted_hz;
-      centre_value = fitted;
-    end
+function phase0_deg = strongest_line_phase(model, at_start, broadened, samples_before, n, ...
+                                         predicted)
+  % The phase that makes the strongest line (the highest in the
+  % spectrum) absorptive and positive: the angle of its amplitude at the
+  % start of the phase's time axis; 0 without a line.
+  phase0_deg = 0;
+  if isempty(model.s)
+    return;
   end
-  phase0_deg = 180 / pi * angle(centre_value) - phase1_deg * offset_hz / sw_hz;
+  height = line_heights(abs(model.amplitude), abs(at_start), real(broadened), n, ...
+                        samples_before, predicted);
+  [~, j] = max(height);
+  % The angle of a*z^-D, as angles: no overflow however far back.
+  phase0_deg = (angle(model.amplitude(j)) - samples_before * imag(broadened(j))) * 180 / pi;
   phase0_deg = mod(phase0_deg + 180, 360) - 180;
+end
+
+function [k, values] = predicted_samples(amplitude, broadened, samples_before)
+  % The back prediction, part one (see predicted_rest for the whole): the
+  % lines' FID sum of amplitude.*exp(broadened*k) at the whole samples k
+  % from the first at or after the start of the phase's time axis,
+  % D = samples_before before the first sample, up to sample -1; for a
+  % start after the first sample (D < 0), the samples from 0 up to it,
+  % with the sign turned (taken away).
+  whole = ceil(samples_before);
+  if whole >= 0
+    k = (-whole:-1)';
+    sign = 1;
+  else
+    k = (0:-whole - 1)';
+    sign = -1;
+  end
+  values = sign * (exp(k * reshape(broadened, 1, [])) * reshape(amplitude, [], 1));
+end
+
+function added = predicted_rest(f_hz, sw_hz, amplitude, broadened, samples_before, at_start)
+  % The back prediction: what the lines' FID from the start of the
+  % phase's time axis to the first sample adds, phased by the first-order
+  % phase, less half of the lines' first point at the start (the
+  % trapezoid's weight of a first point): with it the lines sum as if
+  % acquired from the start, on a flat baseline. For a line a*z^k (k = 0
+  % the first sample) and w = exp(-2i*pi*f/sw) at each offset f, the
+  % phased spectrum of the acquired FID is w^D*a*sum over k of (z*w)^k,
+  % w^D = exp(-2i*pi*D*f/sw) the first-order phase's ramp; from the start,
+  % D samples earlier, it is A*sum over k of (z*w)^k, A = a*z^-D. The
+  % difference is w^D*a*((z*w)^-D - 1)/(1 - z*w). With D = d - e, d whole
+  % and 0 <= e < 1, that is w^D*a*(the sum of (z*w)^k over k = -d..-1)
+  % (predicted_samples, transformed with the FID) plus
+  % a*z^-d*(z^e - w^-e)/(1 - z*w), which varies with f only on the scale of
+  % the spectral width, as smooth at a line as away from it: worked out
+  % here on 1025 offsets and interpolated. Then less A/2 for each line.
+  points = numel(f_hz);
+  whole = ceil(samples_before);
+  fraction = whole - samples_before;
+  if fraction == 0
+    added = -sum(at_start) / 2;
+    return;
+  end
+  % On every step-th bin from the first (the last node beyond the last
+  % last bin), then linearly between the nodes, a column of bins each.
+  step = max(1, ceil((points - 1) / 1024));
+  nodes = floor((points - 1) / step) + 2;
+  grid = f_hz(1) + (0:nodes - 1)' * (step * (f_hz(min(2, end)) - f_hz(1)));
+  s = reshape(broadened, [], 1);
+  w = exp((-2i * pi / sw_hz) * grid);
+  smooth = ((exp(fraction * s.') - exp((2i * pi * fraction / sw_hz) * grid)) ./ ...
+            (1 - w * exp(s.'))) * (reshape(amplitude, [], 1) .* exp(-whole * s)) - ...
+           sum(at_start) / 2;
+  if step > 1
+    smooth = smooth(1:end - 1).' + ((0:step - 1)' / step) * diff(smooth).';
+  end
+  added = reshape(smooth(1:points), [], 1);
 end
 
 function ramp = linear_phase(start_rad, step_rad, points)
@@ -238,26 +366,16 @@ function ramp = linear_phase(start_rad, step_rad, points)
   end
 end
 
-function near = upper_half(spectrum, peak)
-  % The bins of the peak's upper half and one more on each side. The
-  % magnitudes are taken over a window around the peak, four times wider
-  % each time until it holds both ends of the upper half: a few vector
-  % operations however broad the line, and abs() of a few bins only.
-  points = numel(spectrum);
-  half = abs(spectrum(peak)) / 2;
-  reach = 16;
-  while true
-    window = (max(1, peak - reach):min(points, peak + reach))';
-    % Below half, or NaN: where the upper half ends.
-    below = window(~(abs(spectrum(window)) >= half));
-    low = max([below(below < peak); 0]) + 1;
-    high = min([below(below > peak); points + 1]) - 1;
-    if (low > window(1) || window(1) == 1) && (high < window(end) || window(end) == points)
-      break;
+function delay_s = end_of_pulse_s(params, phase1_deg, sw_hz)
+  % From the end of the pulse to the first sample: the transient time,
+  % or what the first-order phase says when the measurement has none.
+  delay_s = max(phase1_deg / (360 * sw_hz), 0);
+  if isfield(params, 'trans_time')
+    value = params.trans_time;
+    if isnumeric(value) && isscalar(value) && isreal(value) && isfinite(value) && value >= 0
+      delay_s = 1e-6 * double(value);
     end
-    reach = 4 * reach;
   end
-  near = (max(1, low - 1):min(points, high + 1))';
 end
 
 function text = text_field(m, name)

@@ -1,10 +1,12 @@
 % velkora_process and velkora_lines on the simulated board and on FIDs made
 % here: the automatic phase across the band, the lines of a three-line
 % sample against the truths it was given, the baseline roll beside a
-% strong line, the documented phase convention and axes, the refusals;
-% and the start time and driver text velkora_measure records. Expected
-% values come from the sample's settings, from separate noise-free and
-% signal-free runs processed here, or by hand.
+% strong line and its back prediction, a line cut off by the window, the
+% documented phase convention and axes, the refusals; and the start time
+% and driver text velkora_measure records. Expected values come from the
+% sample's settings, from separate noise-free and signal-free runs
+% processed here, or by hand. The cases of issue 26 are in
+% test_velkora_lines.m.
 %
 %   octave-cli test_velkora_process.m <module folder>
 1;
@@ -38,7 +40,6 @@ FAILURES = {};
 addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
 arguments = argv();
 addpath(arguments{1});
-warning('off', 'velkora:lineTooNarrow');
 
 %% velkora_measure records the start of the run and the driver's version text.
 simulate('VERSION', 'lab board 2.1 (rev b)');
@@ -112,7 +113,8 @@ for processing = {{n, 0}, {4 * n, 0}, {4 * n, 2}}
     continue;
   end
   check(isequal(fieldnames(L)', {'offset_hz', 'ppm', 'height', 'fwhm_hz', 't2star_ms', ...
-        'integral', 'snr'}) && isequal(size(L), [3 1]), '%s: fields or shape', label);
+        'integral', 'snr', 'amplitude', 'phase_deg', 'offset_sd_hz', 'fwhm_sd_hz', ...
+        'amplitude_sd', 'integral_sd'}) && isequal(size(L), [3 1]), '%s: fields or shape', label);
   check(issorted(-[L.height]), '%s: not strongest first', label);
   bin_hz = 50000 / points;
   heights = abs(plain_spectrum(noise_free, lb_hz, points));
@@ -140,17 +142,23 @@ for processing = {{n, 0}, {4 * n, 0}, {4 * n, 2}}
   end
 end
 
-%% The baseline roll a long transient time leaves beside a strong line is
-%% no line, however high above zero it stands; a weak line in it still is.
+%% The baseline roll a long transient time leaves beside a strong line
+%% once the first-order phase is applied: there without the back
+%% prediction, gone with it; no line either way, and a weak line in it
+%% still found in the right ratio.
 simulate('RESONANCE_MHZ', '21.305:1:60', 'NOISE', '40');
 m = velkora_measure(struct('trans_time', 300), 'Quiet', true);
-s = velkora_process(m, 'ZeroFill', 32768);
+s = velkora_process(m, 'ZeroFill', 32768, 'BackPrediction', false);
 away = abs(s.f_hz - 5000) > 1000;
 check(max(abs(real(s.spectrum(away)))) > 25 * s.noise_rms, ...
       'no roll to test against: %.1f times the noise', max(abs(real(s.spectrum(away)))) / s.noise_rms);
 L = velkora_lines(s);
 check(numel(L) == 1 && abs(L(1).offset_hz - 5000) < 0.1, 'strong line alone: %s Hz', ...
       mat2str([L.offset_hz], 6));
+s = velkora_process(m, 'ZeroFill', 32768);
+check(max(abs(real(s.spectrum(away)))) < 6 * s.noise_rms, ...
+      'back prediction: the baseline reaches %.1f times the noise', ...
+      max(abs(real(s.spectrum(away)))) / s.noise_rms);
 simulate('RESONANCE_MHZ', '21.305:1:60,21.3035:0.002:60', 'NOISE', '40');
 m = velkora_measure(struct('trans_time', 300), 'Quiet', true);
 L = velkora_lines(velkora_process(m, 'ZeroFill', 32768));
@@ -158,71 +166,114 @@ check(numel(L) == 2 && abs(L(2).offset_hz - 3500) < 0.2 && abs(L(2).integral / L
       'a weak line in the roll: %s Hz', mat2str([L.offset_hz], 6));
 
 %% A line whose FID is cut off before it decays (T2 of 400 ms in a 328 ms
-%% window) is flagged: its width is the window's. Line broadening that
-%% makes the FID die away within the window clears the warning, and T2*
-%% still comes out within 5 %.
+%% window) is fitted in the time domain: its T2* within 4 standard errors
+%% of 400 ms and within 5 %, with line broadening or without, and no other
+%% line.
 simulate('RESONANCE_MHZ', '21.305:1:400');
 m = velkora_measure(struct(), 'Quiet', true);
-warning('error', 'velkora:lineTooNarrow');
-for case_ = {{0, true}, {5, false}}
-  [lb_hz, flagged] = case_{1}{:};
+for lb_hz = [0 5]
   s = velkora_process(m, 'ZeroFill', 65536, 'LineBroadening', lb_hz);
-  identifier = error_identifier(@() velkora_lines(s));
-  check(strcmp(identifier, 'velkora:lineTooNarrow') == flagged, '%g Hz broadening: warning "%s"', ...
-        lb_hz, identifier);
-  if ~flagged
-    L = velkora_lines(s);
-    check(numel(L) == 1 && abs(L(1).t2star_ms / 400 - 1) < 0.05, 'T2* %s ms, not 400', ...
-          mat2str([L.t2star_ms], 4));
-  end
+  L = velkora_lines(s);
+  fwhm_hz = 1000 / (pi * 400);
+  check(numel(L) == 1 && abs(L(1).fwhm_hz - lb_hz - fwhm_hz) < 4 * L(1).fwhm_sd_hz && ...
+        abs(L(1).t2star_ms / 400 - 1) < 0.05, '%g Hz broadening: T2* %s ms, not 400', lb_hz, ...
+        mat2str([L.t2star_ms], 5));
 end
-warning('off', 'velkora:lineTooNarrow');
 
 %% The documented convention, on an FID made here: a decaying line plus a
 %% receiver offset, an even and an odd point count, given phases and a
-%% reference; DC correction on and off.
+%% reference. The model's constant is the offset; without the back
+%% prediction the spectrum is the formula of the help; with it, for a
+%% first-order phase of two samples (720 degrees), the line's two samples
+%% before the first are added, the earlier one halved.
 n = 64;
 sw_hz = 8000;
-t = (0:n - 1)' / sw_hz;
-fid = 1000 * exp(2i * pi * 1250 * t - t / 2e-3) + (30 - 20i);
+t = (0:n - 1)';
+line = @(k) 1000 * exp((2i * pi * 1250 - 1 / 2e-3) * k / sw_hz);
+fid = line(t) + (30 - 20i);
+t = t / sw_hz;
 made = struct('params', struct('SF', 100, 'pulse_time', 5, 'trans_time', 10, 'shape', 'hard'), ...
               'sw_khz', 8, 't', t, 'fid', fid, 'f_hz', ((0:n - 1)' - n / 2) * sw_hz / n, ...
               'spectrum', fftshift(fft(fid)));
-tail_mean = mean(fid(49:64));
 for points = [64 100 101]
-  s = velkora_process(made, 'ZeroFill', points, 'Phase', [30 -720], 'Reference', [1250 7.5]);
+  s = velkora_process(made, 'ZeroFill', points, 'Phase', [30 -720], 'Reference', [1250 7.5], ...
+                      'BackPrediction', false);
   f = ((0:points - 1)' - floor(points / 2)) * sw_hz / points;
-  expected = fftshift(fft(fid - tail_mean, points)) .* exp(-1i * pi / 180 * (30 - 720 * f / sw_hz));
+  expected = fftshift(fft(fid - (30 - 20i), points)) .* exp(-1i * pi / 180 * (30 - 720 * f / sw_hz));
   check(max(abs(s.f_hz - f)) < 1e-9 && max(abs(s.ppm - (7.5 + (f - 1250) / 100))) < 1e-12, ...
         '%d points: axes', points);
+  check(abs(s.dc - (30 - 20i)) < 1e-6, '%d points: dc %s', points, num2str(s.dc));
   check(max(abs(s.spectrum - expected)) < 1e-9 * max(abs(expected)), '%d points: spectrum', points);
   check(s.phase0_deg == 30 && s.phase1_deg == -720 && s.lb_hz == 0 && s.sf_mhz == 100, ...
         '%d points: phases, broadening, SF', points);
+  s = velkora_process(made, 'ZeroFill', points, 'Phase', [30 720]);
+  w = exp(-2i * pi * f / sw_hz);
+  expected = (fftshift(fft(fid - (30 - 20i), points)) .* exp(-2i * pi * 2 * f / sw_hz) + ...
+              line(-2) / 2 + line(-1) * w) * exp(-1i * pi / 180 * 30);
+  check(max(abs(s.spectrum - expected)) < 1e-8 * max(abs(expected)), ...
+        '%d points: spectrum with the back prediction, off by %.3g', points, ...
+        max(abs(s.spectrum - expected)) / max(abs(expected)));
 end
-s = velkora_process(made, 'DCCorrection', false, 'Phase', [0 0], 'LineBroadening', 100);
+s = velkora_process(made, 'DCCorrection', false, 'Phase', [0 0], 'LineBroadening', 100, ...
+                    'BackPrediction', false);
 expected = fftshift(fft(fid .* exp(-pi * 100 * t)));
 check(max(abs(s.spectrum - expected)) < 1e-9 * max(abs(expected)), 'without DC correction');
 made.started = '2024-05-06T07:08:09';
 made.driver = 'velkora64 3.2';
 s = velkora_process(made);
 check(isequal(fieldnames(s)', {'f_hz', 'ppm', 'spectrum', 'phase0_deg', 'phase1_deg', 'lb_hz', ...
-      'sf_mhz', 'noise_rms', 'params', 'started', 'driver', 'scans', 'cycle', 'wait_s', ...
-      'note', 'toolbox'}), 'fields: %s', ...
+      'sf_mhz', 'noise_rms', 'dc', 'model', 'params', 'started', 'driver', 'scans', 'cycle', ...
+      'wait_s', 'note', 'toolbox'}), 'fields: %s', ...
       strjoin(fieldnames(s)', ' '));
 check(strcmp(s.started, made.started) && strcmp(s.driver, made.driver) && ...
       isequal(s.params, made.params), 'started, driver, params');
 
-%% Refusals: what is not a measurement, an option out of range.
+%% The back prediction over a fraction of a sample (a first-order phase of
+%% 500 degrees, 1.39 samples): a long-lived line made here comes out as the
+%% spectrum of the same line sampled from the start of the phase's time
+%% axis, the first point halved (worked out here sample by sample at a
+%% spacing of 1/sw from the start), absorptive and flat far from it.
+n = 4096;
+k = (0:n - 1)';
+start = 1.3889;
+z = exp((2i * pi * 700 - pi * 3) / sw_hz);
+long_fid = 5000 * z .^ k;
+long = struct('params', struct('SF', 100, 'pulse_time', 5, 'trans_time', 10, 'shape', 'hard'), ...
+              'sw_khz', 8, 't', k / sw_hz, 'fid', long_fid, 'f_hz', ((0:n - 1)' - n / 2) * sw_hz / n, ...
+              'spectrum', fftshift(fft(long_fid)));
+phase0_deg = angle(z ^ -start) * 180 / pi;
+s = velkora_process(long, 'Phase', [phase0_deg 360 * start], 'ZeroFill', 4 * n);
+from_start = 5000 * z .^ ((0:n + 1)' - start);
+from_start(1) = from_start(1) / 2;
+ideal = fftshift(fft(from_start, 4 * n)) * exp(-1i * pi / 180 * phase0_deg);
+far = abs(s.f_hz - 700) > 300;
+check(max(abs(real(s.spectrum(far)))) < 1e-3 * max(real(s.spectrum)) && ...
+      max(abs(s.spectrum(far) - ideal(far))) < 0.02 * max(abs(ideal(far))), ...
+      'a fraction of a sample predicted: baseline %.3g of the height, off the ideal by %.3g', ...
+      max(abs(real(s.spectrum(far)))) / max(real(s.spectrum)), ...
+      max(abs(s.spectrum(far) - ideal(far))) / max(abs(ideal(far))));
+
+%% Refusals: what is not a measurement, an option out of range, a
+%% measurement without a positive SF (the ppm axis would be NaN or Inf).
+no_sf = made;
+no_sf.params = rmfield(made.params, 'SF');
 bad = {{42}, {struct('fid', [1; 2])}, {made, 'ZeroFill', 63}, {made, 'ZeroFill', 64.5}, ...
        {made, 'Phase', 'manual'}, {made, 'Phase', [1 2 3]}, {made, 'Phase', [0 NaN]}, ...
        {made, 'Reference', 5}, {made, 'LineBroadening', -1}, {made, 'DCCorrection', 2}, ...
-       {made, 'ZeroFil', 128}, {made, 'ZeroFill'}};
+       {made, 'ZeroFil', 128}, {made, 'ZeroFill'}, {made, 'BackPrediction', 'yes'}, {no_sf}, ...
+       {made, 'LineBroadening', Inf}, {made, 'ZeroFill', Inf}, {made, 'Reference', [0 Inf]}};
+for sf = {0, -21.3, NaN, Inf, '21.3', [21.3 21.3], 21.3i, 1e-320}
+  bad{end + 1} = {setfield(made, 'params', setfield(made.params, 'SF', sf{1}))}; %#ok<SFLD,AGROW>
+end
+bad{end + 1} = {setfield(made, 'params', setfield(made.params, 'SF', 1e-300)), ...
+                'Reference', [1e10 0]}; %#ok<SFLD>
 for k = 1:numel(bad)
   identifier = error_identifier(@() velkora_process(bad{k}{:}));
   check(strcmp(identifier, 'velkora:badParameter'), 'velkora_process refusal %d: "%s"', k, identifier);
 end
 s = velkora_process(made);
-bad = {{made}, {rmfield(s, 'noise_rms')}, {s, 'MinSNR', 0}, {s, 'MinSNR', 'ten'}, {s, 'MinSnr'}};
+bad = {{made}, {rmfield(s, 'noise_rms')}, {s, 'MinSNR', 0}, {s, 'MinSNR', 'ten'}, {s, 'MinSnr'}, ...
+       {rmfield(s, 'model')}, {setfield(s, 'model', 3)}}; %#ok<SFLD>
 for k = 1:numel(bad)
   identifier = error_identifier(@() velkora_lines(bad{k}{:}));
   check(strcmp(identifier, 'velkora:badParameter'), 'velkora_lines refusal %d: "%s"', k, identifier);

@@ -1,0 +1,284 @@
+% velkora_process and velkora_lines against the truths set in the
+% simulated board (issue 26): many lines across the band, weak neighbours,
+% pairs 3 and 1.5 widths apart, a truncated long-lived line near SF, the
+% receiver's DC offset beside a line, a 1 kHz line, a 400 us transient
+% time, the probe's ring-down, noise alone, and the standard errors over
+% repeated noise. A line's amplitude at the end of the pulse is worked out
+% here: SIGNAL times its relative amplitude times the transverse
+% magnetisation a hard pulse leaves at its offset (a rotation about the
+% effective field, with a rotation matrix of its own), times the scans
+% (the receiver's passband passes 0.4 of the width whole). The noise in
+% real(spectrum) is NOISE*sqrt(scans*points).
+%
+%   octave-cli test_velkora_lines.m <module folder>
+1;
+
+% A fresh simulated sample with the given seed and settings.
+function simulate(seed, varargin)
+  simulate_sample('1e9', sprintf('%d', seed), varargin{:});
+end
+
+% The transverse magnetisation a hard pulse of pulse_us at amplitude
+% leaves of a unit z magnetisation at offset_hz, for a 90 degree pulse of
+% b1_90_us at amplitude 1: a rotation by omega_eff*t about the axis
+% (omega1, 0, delta_omega)/omega_eff.
+function mxy = transverse_left(offset_hz, pulse_us, amplitude, b1_90_us)
+  omega1 = amplitude * (pi / 2) / (b1_90_us * 1e-6);
+  delta = 2 * pi * offset_hz;
+  omega = hypot(omega1, delta);
+  axis = [omega1; 0; delta] / omega;
+  cross_matrix = [0, -axis(3), axis(2); axis(3), 0, -axis(1); -axis(2), axis(1), 0];
+  theta = omega * pulse_us * 1e-6;
+  rotation = eye(3) + sin(theta) * cross_matrix + (1 - cos(theta)) * cross_matrix ^ 2;
+  m = rotation * [0; 0; 1];
+  mxy = hypot(m(1), m(2));
+end
+
+% The lines as VELKORA_SIM_RESONANCE_MHZ wants them, at SF 21.3 MHz.
+function text = resonances(offset_hz, relative, t2_ms)
+  entries = cell(1, numel(offset_hz));
+  for k = 1:numel(offset_hz)
+    entries{k} = sprintf('%.9f:%.6g:%.9g', 21.3 + offset_hz(k) * 1e-6, relative(k), t2_ms(k));
+  end
+  text = strjoin(entries, ',');
+end
+
+% The reported line nearest each true offset (0 when none is within the
+% given distance), and every reported line that is none of them.
+function [match, extra] = matched(L, offset_hz, within_hz)
+  match = zeros(size(offset_hz));
+  taken = false(numel(L), 1);
+  for k = 1:numel(offset_hz)
+    if isempty(L)
+      continue;
+    end
+    [distance, j] = min(abs([L.offset_hz] - offset_hz(k)));
+    if distance <= within_hz && ~taken(j)
+      match(k) = j;
+      taken(j) = true;
+    end
+  end
+  extra = find(~taken);
+end
+
+% Every line of the truths found, with offset, width and amplitude within
+% 4 standard errors, and no other line; label names the case.
+function check_lines(label, L, offset_hz, relative, t2_ms, p)
+  fwhm_hz = 1000 ./ (pi * t2_ms);
+  [match, extra] = matched(L, offset_hz, max(3, fwhm_hz / 2));
+  check(all(match > 0) && isempty(extra), '%s: lines at %s Hz for %s Hz', label, ...
+        mat2str([L.offset_hz], 7), mat2str(offset_hz, 7));
+  for k = find(match > 0)
+    line = L(match(k));
+    truth = 1e5 * relative(k) * p.num_scans * ...
+            transverse_left(offset_hz(k), p.pulse_time, 1, 10);
+    check(abs(line.offset_hz - offset_hz(k)) < 4 * line.offset_sd_hz, ...
+          '%s: line at %.5f Hz +- %.2g, not %.5f', label, line.offset_hz, line.offset_sd_hz, ...
+          offset_hz(k));
+    check(abs(line.fwhm_hz - fwhm_hz(k)) < 4 * line.fwhm_sd_hz, ...
+          '%s: line at %.1f Hz is %.5f +- %.2g Hz wide, not %.5f', label, offset_hz(k), ...
+          line.fwhm_hz, line.fwhm_sd_hz, fwhm_hz(k));
+    check(abs(line.amplitude - truth) < 4 * line.amplitude_sd, ...
+          '%s: line at %.1f Hz has amplitude %.6g +- %.2g, not %.6g', label, offset_hz(k), ...
+          line.amplitude, line.amplitude_sd, truth);
+    check(line.fwhm_hz > 0 && line.integral > 0 && line.amplitude > 0 && line.snr > 0 && ...
+          line.integral_sd > 0, '%s: line at %.1f Hz has a figure not above 0', label, ...
+          offset_hz(k));
+  end
+end
+
+global FAILURES
+FAILURES = {};
+addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
+arguments = argv();
+addpath(arguments{1});
+p = struct('num_points', 16384, 'SF', 21.3, 'SW', 50, 'pulse_time', 10, 'trans_time', 20, ...
+           'num_scans', 8, 'shape', 'hard');
+noise_truth = 1000 * sqrt(8 * 16384);
+
+%% The check's own truths: a 90 degree pulse on resonance leaves all of z
+%% transverse; off resonance a 10 us pulse leaves 0.99 at 20 kHz and 0.90
+%% at 40 kHz (the board's README, from an independent computation).
+check(abs(transverse_left(0, 10, 1, 10) - 1) < 1e-12 && ...
+      abs(transverse_left(20000, 10, 1, 10) - 0.99) < 0.005 && ...
+      abs(transverse_left(40000, 10, 1, 10) - 0.90) < 0.005, 'the rotation: %.4f %.4f %.4f', ...
+      transverse_left(0, 10, 1, 10), transverse_left(20000, 10, 1, 10), ...
+      transverse_left(40000, 10, 1, 10));
+
+%% Many lines across the band: 10 lines from -19 to +19 kHz, each found
+%% and measured; the noise within 10 %; the spectrum flat between them.
+offset_hz = linspace(-19000, 19000, 10) + 137;
+relative = 0.3 + 0.07 * (1:10);
+t2_ms = [20 30 45 60 90 25 35 50 70 80];
+simulate(1, 'RESONANCE_MHZ', resonances(offset_hz, relative, t2_ms));
+m = velkora_measure(p, 'Quiet', true);
+s = velkora_process(m, 'ZeroFill', 65536);
+L = velkora_lines(s);
+check_lines('10 lines', L, offset_hz, relative, t2_ms, p);
+check(abs(s.noise_rms / noise_truth - 1) < 0.1, '10 lines: noise %.4g, not %.4g', s.noise_rms, ...
+      noise_truth);
+away = true(size(s.f_hz));
+for k = 1:10
+  away = away & abs(s.f_hz - offset_hz(k)) > 300;
+end
+check(max(abs(real(s.spectrum(away)))) < 6 * s.noise_rms, ...
+      '10 lines: the baseline between them reaches %.1f times the noise', ...
+      max(abs(real(s.spectrum(away)))) / s.noise_rms);
+
+%% Weak neighbours of a strong line (width 15.9 Hz): 25 % six widths
+%% below, 10 % six widths above, 1.2 % 12.6 widths above.
+width = 1000 / (pi * 20);
+offset_hz = 5000 + [0, -6, 6, 12.6] * width;
+relative = [1 0.25 0.1 0.012];
+t2_ms = [20 20 20 20];
+simulate(2, 'RESONANCE_MHZ', resonances(offset_hz, relative, t2_ms));
+L = velkora_lines(velkora_process(velkora_measure(p, 'Quiet', true)), 'MinSNR', 3);
+check_lines('weak neighbours', L, offset_hz, relative, t2_ms, p);
+
+%% A pair 3 widths apart, and one 1.5 widths apart at a high SNR (64
+%% scans): both lines of each found and measured.
+offset_hz = 5000 + [0, 3 * width];
+simulate(3, 'RESONANCE_MHZ', resonances(offset_hz, [1 0.5], [20 20]));
+L = velkora_lines(velkora_process(velkora_measure(p, 'Quiet', true)), 'MinSNR', 3);
+check_lines('3 widths apart', L, offset_hz, [1 0.5], [20 20], p);
+offset_hz = 5000 + [0, 1.5 * width];
+q = p;
+q.num_scans = 64;
+simulate(4, 'RESONANCE_MHZ', resonances(offset_hz, [1 0.7], [20 20]));
+L = velkora_lines(velkora_process(velkora_measure(q, 'Quiet', true)), 'MinSNR', 3);
+check_lines('1.5 widths apart', L, offset_hz, [1 0.7], [20 20], q);
+
+%% A long-lived line near SF, cut off by the window (T2 1 s against 328
+%% ms), with the receiver's DC offset: one line, its width measured, no
+%% phantom; the offset reported as s.dc.
+simulate(5, 'RESONANCE_MHZ', resonances(20, 1, 1000), 'DC_COUNTS', '400,-250');
+s = velkora_process(velkora_measure(p, 'Quiet', true));
+L = velkora_lines(s, 'MinSNR', 3);
+check_lines('truncated near SF', L, 20, 1, 1000, p);
+dc_truth = 8 * (400 - 250i);
+check(abs(s.dc - dc_truth) < 4 * s.model.dc_sd, 'truncated near SF: dc %s +- %.3g, not %s', ...
+      num2str(s.dc), s.model.dc_sd, num2str(dc_truth));
+
+%% The DC offset beside a line 20 Hz off SF (T2 300 ms): the line keeps its
+%% whole signal, no false line beside it.
+simulate(6, 'RESONANCE_MHZ', resonances(20, 1, 300), 'DC_COUNTS', '3000,-2000');
+s = velkora_process(velkora_measure(p, 'Quiet', true), 'ZeroFill', 65536);
+L = velkora_lines(s, 'MinSNR', 3);
+check_lines('DC beside a line', L, 20, 1, 300, p);
+check(abs(s.dc - 8 * (3000 - 2000i)) < 4 * s.model.dc_sd, 'DC beside a line: dc %s', num2str(s.dc));
+
+%% A line at half the height 10 Hz (1.9 widths) from the strongest: two
+%% lines, and the automatic phase the same as without the neighbour (the
+%% noise of the two runs differs, so within a degree).
+offset_hz = [5000 5010];
+simulate(10, 'RESONANCE_MHZ', resonances(offset_hz, [1 0.5], [60 60]));
+s = velkora_process(velkora_measure(p, 'Quiet', true));
+check_lines('half-height neighbour', velkora_lines(s, 'MinSNR', 3), offset_hz, [1 0.5], [60 60], p);
+simulate(10, 'RESONANCE_MHZ', resonances(5000, 1, 60));
+alone = velkora_process(velkora_measure(p, 'Quiet', true));
+check(abs(mod(s.phase0_deg - alone.phase0_deg + 180, 360) - 180) < 1, ...
+      'half-height neighbour: phase %.2f deg, %.2f deg without it', s.phase0_deg, alone.phase0_deg);
+
+%% A 1 kHz wide line 600 Hz from a narrow one: neither takes the other's
+%% area.
+offset_hz = [5000 5600];
+t2_ms = [1 / pi, 60];
+simulate(7, 'RESONANCE_MHZ', resonances(offset_hz, [1 0.3], t2_ms));
+L = velkora_lines(velkora_process(velkora_measure(p, 'Quiet', true)), 'MinSNR', 3);
+check_lines('1 kHz line', L, offset_hz, [1 0.3], t2_ms, p);
+
+%% A 400 us transient time: a T2 2 ms line, a narrow one and two weak ones
+%% (SNR about 33 and 5) measured back at the end of the pulse, the noise
+%% within 10 %, the baseline flat.
+offset_hz = [5000 4200 -3000 -8000];
+relative = [1 0.6 0.01 0.0015];
+t2_ms = [2 60 60 60];
+q = p;
+q.trans_time = 400;
+simulate(8, 'RESONANCE_MHZ', resonances(offset_hz, relative, t2_ms));
+s = velkora_process(velkora_measure(q, 'Quiet', true), 'ZeroFill', 65536);
+L = velkora_lines(s, 'MinSNR', 3);
+check_lines('400 us transient', L, offset_hz, relative, t2_ms, q);
+check(abs(s.noise_rms / noise_truth - 1) < 0.1, '400 us transient: noise %.4g, not %.4g', ...
+      s.noise_rms, noise_truth);
+away = abs(s.f_hz - 5000) > 2000 & abs(s.f_hz - 4200) > 300 & abs(s.f_hz + 3000) > 300 & ...
+       abs(s.f_hz + 8000) > 300;
+% The baseline: the absorption averaged over 256 bins (64 independent
+% ones at this zero-filling, so the noise's share is 1/8 of its rms).
+baseline = conv(real(s.spectrum), ones(256, 1) / 256, 'same') / s.noise_rms;
+check(max(abs(real(s.spectrum(away)))) < 6 * s.noise_rms && max(abs(baseline(away))) < 1, ...
+      '400 us transient: the spectrum reaches %.1f times the noise, its baseline %.2f', ...
+      max(abs(real(s.spectrum(away)))) / s.noise_rms, max(abs(baseline(away))));
+s = velkora_process(velkora_measure(q, 'Quiet', true), 'ZeroFill', 65536, 'BackPrediction', false);
+baseline = conv(real(s.spectrum), ones(256, 1) / 256, 'same') / s.noise_rms;
+check(max(abs(baseline(away))) > 3, 'without back prediction: no roll (%.2f times the noise)', ...
+      max(abs(baseline(away))));
+
+%% The probe's ring-down (2e6 counts per scan, 15 us) 20 us before the
+%% first point, with a DC offset: no line of it, the lines measured.
+offset_hz = [5000 -7000];
+simulate(9, 'RESONANCE_MHZ', resonances(offset_hz, [1 0.5], [20 40]), 'RINGDOWN', '2e6:15', ...
+         'DC_COUNTS', '400,-250');
+s = velkora_process(velkora_measure(p, 'Quiet', true));
+L = velkora_lines(s, 'MinSNR', 3);
+check_lines('ring-down', L, offset_hz, [1 0.5], [20 40], p);
+check(~isempty(s.model.ringdown.s) && abs(s.noise_rms / noise_truth - 1) < 0.1, ...
+      'ring-down: %d components, noise %.4g', numel(s.model.ringdown.s), s.noise_rms);
+
+%% Noise alone, 40 times, 20 of them with a DC offset: no line at any
+%% MinSNR, the noise within 10 %.
+found = 0;
+worst = 0;
+for trial = 1:40
+  settings = {'SIGNAL', '0'};
+  if trial > 20
+    settings = [settings, {'DC_COUNTS', '400,-250'}];
+  end
+  simulate(100 + trial, settings{:});
+  s = velkora_process(velkora_measure(p, 'Quiet', true));
+  found = found + numel(velkora_lines(s, 'MinSNR', 1e-6));
+  worst = max(worst, abs(s.noise_rms / noise_truth - 1));
+end
+check(found == 0 && worst < 0.1, 'noise alone: %d lines in 40 spectra, noise off by %.3f', ...
+      found, worst);
+
+%% The standard errors over repeated noise: three lines (one pair 3
+%% widths apart) at a low SNR, 40 runs. For each figure the truth lies
+%% within 2 standard errors in at least 80 % of the runs, and the mean
+%% standard error is within a factor 2 of the scatter.
+offset_hz = [-2000, 3000, 3000 + 3 * 1000 / (pi * 30)];
+relative = [1 0.6 0.4];
+t2_ms = [30 30 30];
+q = p;
+q.num_scans = 1;
+runs = 40;
+estimates = nan(runs, 3, 3);
+errors = nan(runs, 3, 3);
+for run = 1:runs
+  simulate(200 + run, 'RESONANCE_MHZ', resonances(offset_hz, relative, t2_ms), 'NOISE', '20000');
+  L = velkora_lines(velkora_process(velkora_measure(q, 'Quiet', true)), 'MinSNR', 1);
+  match = matched(L, offset_hz, 10);
+  for k = find(match > 0)
+    line = L(match(k));
+    estimates(run, k, :) = [line.offset_hz, line.fwhm_hz, line.amplitude];
+    errors(run, k, :) = [line.offset_sd_hz, line.fwhm_sd_hz, line.amplitude_sd];
+  end
+end
+names = {'offset', 'width', 'amplitude'};
+for k = 1:3
+  truths = [offset_hz(k), 1000 / (pi * t2_ms(k)), ...
+            1e5 * relative(k) * transverse_left(offset_hz(k), 10, 1, 10)];
+  for f = 1:3
+    value = estimates(:, k, f);
+    sd = errors(:, k, f);
+    ok = ~isnan(value);
+    within = mean(abs(value(ok) - truths(f)) <= 2 * sd(ok));
+    ratio = mean(sd(ok)) / std(value(ok));
+    check(nnz(ok) >= 0.9 * runs && within >= 0.8 && ratio > 0.5 && ratio < 2, ...
+          ['line at %g Hz, %s: found in %d of %d runs, truth within 2 standard errors in ' ...
+           '%.0f %%, standard error %.3g against a scatter of %.3g'], offset_hz(k), names{f}, ...
+          nnz(ok), runs, 100 * within, mean(sd(ok)), std(value(ok)));
+  end
+end
+
+finish_checks('velkora_lines');
