@@ -17,13 +17,14 @@ end
 % be among them.
 function [result, warned] = run_capturing(call)
   known = {'velkora:weakLine', 'may be noise';
+           'velkora:weakLine', 'no run holds a line';
            'velkora:edgeLine', 'outer tenth of the band';
            'velkora:notRecovered', 'had not recovered between runs';
            'velkora:transverseResidual', 'left at the end of the acquisition window';
            'velkora:noRecovery', 'show no recovery to fit'};
   lastwarn('', '');
   text = evalc('result = call();');
-  warned = known(cellfun(@(phrase) ~isempty(strfind(text, phrase)), known(:, 2)), 1)';
+  warned = unique(known(cellfun(@(phrase) ~isempty(strfind(text, phrase)), known(:, 2)), 1))';
   [~, last] = lastwarn();
   if ~isempty(last) && ~any(strcmp(last, warned))
     warned{end + 1} = ['unknown ' last];
@@ -185,10 +186,14 @@ end
 %% e^-1 = 37 % of the signal at its end: velkora:transverseResidual (a T2
 %% of 2 ms leaves e^-10, above: none). No T1 (every scan starts afresh,
 %% every fraction 1) and an infinite one (nothing recovers, every fraction
-%% 0): T1 is NaN and velkora:noRecovery says so.
+%% 0: a T1 of 1000 s, which the pauses between runs at a speed-up of 1e9
+%% still let recover): T1 is NaN and velkora:noRecovery says so. An
+%% infinite T1 after the runs before, which left it saturated: no run holds
+%% a line, and velkora:weakLine says so.
 unfit = {'20', '300', 'velkora:transverseResidual', false;
          '2', '', 'velkora:noRecovery', true;
-         '2', 'inf', 'velkora:noRecovery', true};
+         '2', '1e6', 'velkora:noRecovery', true;
+         '2', 'inf', 'velkora:weakLine', true};
 for k = 1:rows(unfit)
   simulate('RESONANCE_MHZ', '21.3', 'T2_MS', unfit{k, 1}, 'T1_MS', unfit{k, 2});
   [r, warned] = run_capturing(@() velkora_t1(struct('num_points', 1024, 'num_scans', 4), ...
