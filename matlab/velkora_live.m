@@ -38,7 +38,7 @@ function [m, history] = velkora_live(p, varargin)
 %                when no line stood above the noise: the figures are then
 %                those of the noise's highest point). To keep SF on the
 %                line's resonance:
-%                  @(p, m, k, line) setfield(p, 'SF', p.SF + line.offset_hz/1e6)
+%                  @(p, m, k, line) setfield(p, 'SF', m.params.SF + line.offset_hz/1e6)
 %     'Quiet', 'Wait', 'Timeout', 'Cycle'
 %                passed on to velkora_measure as given; 'Quiet' is true
 %                unless given, so that the runs print nothing
