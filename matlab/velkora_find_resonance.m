@@ -11,9 +11,10 @@ function r = velkora_find_resonance(p, varargin)
 %   together by least squares. The strongest line is the one that stands
 %   highest in the spectrum; DC and ring-down are terms of their own and
 %   never the line, however large. Its offset comes from the fit, not from
-%   a bin: a line of snr 25 in the usual 327 ms window (T2 20 ms) within
-%   about 0.01 Hz, one of T2 2 ms at an snr of about 40 within about
-%   0.03 Hz; offset_sd_hz is its standard error.
+%   a bin, with its standard error offset_sd_hz: about 0.1 Hz (a thirtieth
+%   of a bin) for a line of snr 25 and T2 20 ms in the usual 327 ms
+%   window, 0.2 Hz for one of T2 2 ms at an snr of 40, 0.003 Hz for the
+%   usual experiment's line of 8 scans.
 %
 %   How far to trust it: snr is the line's height in the magnitude
 %   spectrum (at its own offset, from the fit) divided by twice the rms

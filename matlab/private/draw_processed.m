@@ -12,7 +12,8 @@ function draw_processed(figure_handle, s)
 %     'baseline'        the whole spectrum again, within +-6 rms: the noise
 %   and a summary of the processing and the strongest line: the tallest
 %   of velkora_lines (its place and height from the fit, not a bin), or,
-%   when no line reaches SNR 10, the highest point.
+%   when there is no line of SNR 10 or velkora_lines cannot measure s,
+%   the highest point.
 
   absorption = real(double(s.spectrum));
   noise = s.noise_rms;
@@ -59,15 +60,22 @@ function draw_processed(figure_handle, s)
 end
 
 function strongest = strongest_of(s, absorption, noise)
-  % The tallest line velkora_lines finds, its warnings (a line cut off by
-  % the window, ...) kept for whoever lists the lines; else the highest
-  % point of the absorption spectrum (also for fewer points than
-  % velkora_lines measures).
+  % The tallest line velkora_lines finds, its warnings kept for whoever
+  % lists the lines; else the highest point of the absorption spectrum:
+  % for noise alone, and for a spectrum velkora_lines does not measure
+  % (fewer than 8 points, or one without the model of its FID, as one
+  % built by hand or read from a file).
   L = [];
   if numel(s.spectrum) >= 8
     warnings = warning('off', 'all');
     restore = onCleanup(@() warning(warnings));
-    L = velkora_lines(s);
+    try
+      L = velkora_lines(s);
+    catch err
+      if ~strcmp(err.identifier, 'velkora:badParameter')
+        rethrow(err);
+      end
+    end
     clear restore;
   end
   if ~isempty(L)
