@@ -38,8 +38,13 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
 %   whether it did: when its signal differs from the first run's by more
 %   than 5 standard deviations of the noise of their difference and by
 %   more than 2 % of the first, the warning velkora:notRecovered says that
-%   the sample had not recovered between runs. When no run holds a line
-%   above the noise, velkora:weakLine says so and the results are NaN.
+%   the sample had not recovered between runs. When the signals scatter
+%   about the fit beyond their noise (chi-squared over its degrees of
+%   freedom above 2 and 5 of its standard deviations), velkora:poorFit
+%   says that the model does not hold: most often scans that do not start
+%   from equilibrium (a repetition delay short against T1), or a line
+%   that moves from run to run. When no run holds a line above the noise,
+%   velkora:weakLine says so and the results are NaN.
 %
 %   Inputs:
 %     p               a struct of ExciteAcquire's inputs by name, as for
@@ -71,7 +76,7 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
 %
 %   Errors: velkora:badParameter for any bad input, every pulse time
 %   included, before the first run; then as velkora_measure. Warning:
-%   velkora:notRecovered, velkora:weakLine.
+%   velkora:notRecovered, velkora:poorFit, velkora:weakLine.
 %
 %   Example: a 10 us 90 degree pulse, pulse times 1 to 30 us.
 %     res = velkora_find_resonance();
@@ -156,5 +161,7 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
     fprintf('90 degree pulse %.5g +- %.2g us, 180 degree pulse %.5g us\n', r.pulse90_us, ...
             r.pulse90_sd_us, r.pulse180_us);
   end
+  warn_unless_fit_holds(fit, caller, ['runs that do not start from equilibrium: give ''Wait'' ' ...
+                        'and, for more than one scan, a repetition delay of 5*T1 or more']);
   warn_unless_recovered(values(1), values(end), max(values_sd([1 end])), caller);
 end

@@ -39,6 +39,11 @@ function r = velkora_t1(p, delays_s, varargin)
 %   lengthen the window (num_points, or a smaller SW) or the shortest
 %   delay.
 %
+%   When the amplitudes scatter about the fit beyond their noise
+%   (chi-squared over its degrees of freedom above 2 and 5 of its
+%   standard deviations), the warning velkora:poorFit says that the model
+%   does not hold.
+%
 %   Every run must start from equilibrium: on a real sample, and on the
 %   simulated one with VELKORA_SIM_T1_MS, give 'Wait' about 5*T1 (seconds).
 %   When the repeated reference differs from the first by more than 5
@@ -83,7 +88,7 @@ function r = velkora_t1(p, delays_s, varargin)
 %   Errors: velkora:badParameter for any bad input, every delay included,
 %   before the first run; then as velkora_measure. Warnings:
 %   velkora:transverseResidual, velkora:notRecovered, velkora:noRecovery,
-%   velkora:weakLine.
+%   velkora:poorFit, velkora:weakLine.
 %
 %   Example: 90 degree pulse of 10 us, 1024 points at 50 kHz (20 ms).
 %     p = struct('pulse_time', 10, 'num_points', 1024, 'num_scans', 4);
@@ -168,7 +173,8 @@ function r = velkora_t1(p, delays_s, varargin)
   scale = fit.scale;
   r.recovered = (real(values(delayed) / scale) - 1) / (num_scans - 1);
   r.recovered_sd = values_sd(delayed) / abs(scale) / (num_scans - 1);
-  if shows_recovery(recovery_time_s, r.recovered, r.recovered_sd)
+  fitted = shows_recovery(recovery_time_s, r.recovered, r.recovered_sd);
+  if fitted
     r.T1_s = fit.x;
     r.T1_sd_s = fit.x_sd;
   end
@@ -177,6 +183,10 @@ function r = velkora_t1(p, delays_s, varargin)
   end
 
   warn_if_transverse_left(line, measurements(1));
+  if fitted
+    warn_unless_fit_holds(fit, caller, ['a pulse that is not 90 degrees, runs that do not ' ...
+                          'start from equilibrium, or signal left from one scan at the next pulse']);
+  end
   warn_unless_recovered(r.reference, r.reference_repeated, max(values_sd(references)), caller);
   if isnan(r.T1_s)
     warning('velkora:noRecovery', ['the recovered fractions (%s) show no recovery to fit: ' ...

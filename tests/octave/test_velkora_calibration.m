@@ -21,7 +21,8 @@ function [result, warned] = run_capturing(call)
            'velkora:edgeLine', 'outer tenth of the band';
            'velkora:notRecovered', 'had not recovered between runs';
            'velkora:transverseResidual', 'left at the end of the acquisition window';
-           'velkora:noRecovery', 'show no recovery to fit'};
+           'velkora:noRecovery', 'show no recovery to fit';
+           'velkora:poorFit', 'scatter about the fit'};
   lastwarn('', '');
   text = evalc('result = call();');
   warned = unique(known(cellfun(@(phrase) ~isempty(strfind(text, phrase)), known(:, 2)), 1))';
@@ -197,20 +198,34 @@ end
 %% from (16384 points, 8 scans, 20 us transient time), over 10 seeds: the
 %% 90 degree pulse within 0.1 % of B1_90_US, the truth within 2 standard
 %% errors in at least 8 series of 10, the standard errors within a factor
-%% 2 of the scatter of the estimates.
+%% 2 of the scatter of the estimates; no warning.
 pulse90_us = zeros(10, 1);
 pulse90_sd_us = zeros(10, 1);
+warned = {};
 for seed = 1:10
   simulate('RESONANCE_MHZ', '21.305', 'B1_90_US', '12.3', 'SEED', num2str(seed), ...
            flaws{:});
-  r = velkora_nutation(struct('SF', 21.305), 2:3:38, 'Quiet', true);
+  [r, warned_now] = run_capturing(@() velkora_nutation(struct('SF', 21.305), 2:3:38, 'Quiet', true));
+  warned = [warned, warned_now];
   pulse90_us(seed) = r.pulse90_us;
   pulse90_sd_us(seed) = r.pulse90_sd_us;
 end
 [worst, covered, ratio] = spread(pulse90_us, pulse90_sd_us, 12.3);
-check(worst < 1e-3 && covered >= 8 && ratio > 0.5 && ratio < 2, ['90 degree pulse on the ' ...
-      'demo''s receiver: worst %.2g of the truth, %d of 10 within 2 SE, SE/scatter %.2f: %s'], ...
-      worst, covered, ratio, mat2str([pulse90_us pulse90_sd_us], 6));
+check(worst < 1e-3 && covered >= 8 && ratio > 0.5 && ratio < 2 && isempty(warned), ...
+      ['90 degree pulse on the demo''s receiver: worst %.2g of the truth, %d of 10 within 2 SE, ' ...
+       'SE/scatter %.2f, warnings %s: %s'], worst, covered, ratio, names(warned), ...
+      mat2str([pulse90_us pulse90_sd_us], 6));
+
+%% The same with a T1 of 420 ms and the usual repetition delay of 0.1 s:
+%% the scans after the first start from what the one before left, so the
+%% signals follow no sine: velkora:poorFit says so, and the widened
+%% standard error still holds the truth.
+simulate('RESONANCE_MHZ', '21.305', 'B1_90_US', '12.3', 'T1_MS', '420', flaws{:});
+[r, warned] = run_capturing(@() velkora_nutation(struct('SF', 21.305), 2:3:38, 'Wait', 2.1, ...
+                                                 'Quiet', true));
+check(same_warnings(warned, {'velkora:poorFit'}) && abs(r.pulse90_us - 12.3) < 2 * r.pulse90_sd_us, ...
+      'nutation, scans 0.1 s apart on T1 420 ms: %.4f +- %.4f us, warnings %s', r.pulse90_us, ...
+      r.pulse90_sd_us, names(warned));
 
 %% Off resonance, among several lines: the strongest, 3 kHz above SF,
 %% turns about a tilted field (B1 of a quarter turn per 12.3 us, 20.3
@@ -244,7 +259,8 @@ for wait_s = [0 1.2]
   [r, warned] = run_capturing(@() velkora_nutation(p, [4 8 12 16 20 24], 'Wait', wait_s, ...
                                                    'Quiet', true));
   if wait_s == 0
-    check(same_warnings(warned, {'velkora:notRecovered'}) && r.signal_repeated < 0.5 * r.signal(1), ...
+    check(same_warnings(warned, {'velkora:notRecovered', 'velkora:poorFit'}) && ...
+          r.signal_repeated < 0.5 * r.signal(1), ...
           'nutation without Wait: %s, first %g, again %g', names(warned), r.signal(1), ...
           r.signal_repeated);
   else
@@ -284,23 +300,25 @@ end
 %% T1 on the demo's receiver, two lines, over 10 seeds of a small series
 %% (1024 points, T2 2 ms, 4 scans, NOISE 300): within 0.5 % of T1_MS, the truth
 %% within 2 standard errors in at least 8 of 10, the standard errors within
-%% a factor 2 of the scatter. Then once with the settings a user starts
+%% a factor 2 of the scatter; no warning. Then once with the settings a user starts
 %% from (16384 points, the 327 ms window, 8 scans, T2 20 ms, T1 420 ms):
 %% within 0.5 % and 3 standard errors.
 T1_s = zeros(10, 1);
 T1_sd_s = zeros(10, 1);
+warned = {};
 for seed = 1:10
   simulate('RESONANCE_MHZ', '21.3:1:2,21.3052:0.6:3', 'T1_MS', '100', 'NOISE', '300', ...
            'SEED', num2str(seed), flaws{:});
-  r = velkora_t1(struct('num_points', 1024, 'num_scans', 4), [0 0.02 0.05 0.1 0.2 0.4], ...
-                 'Wait', 0.5, 'Quiet', true);
+  [r, warned_now] = run_capturing(@() velkora_t1(struct('num_points', 1024, 'num_scans', 4), ...
+                                                 [0 0.02 0.05 0.1 0.2 0.4], 'Wait', 0.5, 'Quiet', true));
+  warned = [warned, warned_now];
   T1_s(seed) = r.T1_s;
   T1_sd_s(seed) = r.T1_sd_s;
 end
 [worst, covered, ratio] = spread(T1_s, T1_sd_s, 0.1);
-check(worst < 5e-3 && covered >= 8 && ratio > 0.5 && ratio < 2, ['T1 on the demo''s receiver: ' ...
-      'worst %.2g of the truth, %d of 10 within 2 SE, SE/scatter %.2f: %s'], worst, covered, ...
-      ratio, mat2str([T1_s T1_sd_s], 5));
+check(worst < 5e-3 && covered >= 8 && ratio > 0.5 && ratio < 2 && isempty(warned), ...
+      ['T1 on the demo''s receiver: worst %.2g of the truth, %d of 10 within 2 SE, SE/scatter ' ...
+       '%.2f, warnings %s: %s'], worst, covered, ratio, names(warned), mat2str([T1_s T1_sd_s], 5));
 simulate('RESONANCE_MHZ', '21.305', 'T1_MS', '420', 'B1_90_US', '12.3', flaws{:});
 [r, warned] = run_capturing(@() velkora_t1(struct('SF', 21.305, 'pulse_time', 12.3), ...
                                            [0 0.1 0.3 0.6 1.2], 'Wait', 2.1, 'Quiet', true));
