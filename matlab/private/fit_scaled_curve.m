@@ -27,6 +27,9 @@ function fit = fit_scaled_curve(values, values_sd, model, limits)
 %     dof       2*numel(v) - 3
 %     x_sd_noise  the standard error from the noise alone
 
+  % Readings without noise (a noiseless simulation) weigh as if at a
+  % relative noise of 1e-12.
+  values_sd = max(values_sd, 1e-12 * max(abs(values)));
   weights = 1 ./ values_sd .^ 2;
   candidates = exp(linspace(log(limits(1)), log(limits(2)), 2000));
   costs = zeros(size(candidates));
