@@ -75,7 +75,7 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
 %     repeat           the measurement of the repeated first pulse time
 %
 %   Errors: velkora:badParameter for any bad input, every pulse time
-%   included, before the first run; then as velkora_measure. Warning:
+%   included, before the first run; then as velkora_measure. Warnings:
 %   velkora:notRecovered, velkora:poorFit, velkora:weakLine.
 %
 %   Example: a 10 us 90 degree pulse, pulse times 1 to 30 us.
