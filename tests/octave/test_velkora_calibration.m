@@ -227,6 +227,14 @@ check(same_warnings(warned, {'velkora:poorFit'}) && abs(r.pulse90_us - 12.3) < 2
       'nutation, scans 0.1 s apart on T1 420 ms: %.4f +- %.4f us, warnings %s', r.pulse90_us, ...
       r.pulse90_sd_us, names(warned));
 
+%% No line at all (SIGNAL 0) on the demo's receiver: its DC offset and
+%% ring-down are no line to follow: velkora:weakLine, and NaN.
+simulate('SIGNAL', '0', flaws{:});
+[r, warned] = run_capturing(@() velkora_nutation(struct('num_points', 1024), 2:3:38, 'Quiet', true));
+check(same_warnings(warned, {'velkora:weakLine'}) && isnan(r.pulse90_us) && isnan(r.pulse90_sd_us) && ...
+      all(isnan(r.signal)), 'nutation on an empty band: %g us, warnings %s', r.pulse90_us, ...
+      names(warned));
+
 %% Off resonance, among several lines: the strongest, 3 kHz above SF,
 %% turns about a tilted field (B1 of a quarter turn per 12.3 us, 20.3
 %% kHz): a sine of 12.3 us would be 1 % off. The pulse within 0.1 %, the
