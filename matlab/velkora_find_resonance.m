@@ -5,21 +5,27 @@ function r = velkora_find_resonance(p, varargin)
 %   r = velkora_find_resonance()
 %
 %   Runs one measurement (velkora_measure, with the same p and options) and
-%   locates the strongest line of its spectrum between the frequency bins:
-%   the spectrum of a decaying line is fitted exactly over the bins of its
-%   upper half, after the tail of the next strongest line, fitted alike,
-%   is taken away. A bin is sw_khz*1000/num_points Hz. A narrow line (one
-%   that lasts through much of the acquisition) at ordinary noise is
-%   placed within a tenth of a bin; a broad one less well, as its signal
-%   lies in few bins, each with the noise of the whole spectrum: a line
-%   of T2 2 ms in the usual 327 ms window, at an snr of about 40 (one
-%   scan of the usual experiment), within about 0.3 bin.
+%   finds its strongest line through a model of the FID: lines as damped
+%   sinusoids, the receiver's DC offset as a constant and the probe's
+%   ring-down as components far broader than any line, all fitted
+%   together by least squares. The strongest line is the one that stands
+%   highest in the spectrum; DC and ring-down are terms of their own and
+%   never the line, however large. Its offset comes from the fit, not from
+%   a bin, with its standard error offset_sd_hz: about 0.1 Hz (a thirtieth
+%   of a bin) for a line of snr 25 and T2 20 ms in the usual 327 ms
+%   window, 0.2 Hz for one of T2 2 ms at an snr of 40, 0.003 Hz for the
+%   usual experiment's line of 8 scans.
 %
 %   How far to trust it: snr is the line's height in the magnitude
-%   spectrum divided by twice the rms noise (the standard deviation of
-%   the spectrum's real part away from the lines, a low-order baseline
-%   taken away in stretches of it). Noise alone gives an snr of about 2
-%   (its highest bin of 16384 stands near 4.4 times the rms noise).
+%   spectrum (at its own offset, from the fit) divided by twice the rms
+%   noise of the spectrum's real part (the fit's noise per sample times
+%   sqrt(num_points), whatever the lines, the DC and the ring-down). When
+%   no line stands above the noise (noise alone, an empty band with a DC
+%   offset), offset_hz and snr are those of the highest point of the
+%   spectrum once the DC and the ring-down are taken away: an snr of
+%   about 2. The standard error holds while the model holds: Lorentzian
+%   lines (exponential decays) in white noise; lines closer than about a
+%   width at low snr are taken for one.
 %
 %   Warnings:
 %     velkora:weakLine  snr is below 5: the "line" may be noise (always
@@ -30,11 +36,14 @@ function r = velkora_find_resonance(p, varargin)
 %                       outside the band folds in: widen SW or move SF
 %
 %   Fields of r:
-%     offset_hz    the line's frequency minus SF, Hz
-%     SF           the transmit frequency that puts the line on resonance,
-%                  MHz: p.SF + offset_hz/1e6
-%     snr          the line's height over twice the rms noise
-%     measurement  the measurement (see velkora_measure)
+%     offset_hz     the line's frequency minus SF, Hz
+%     offset_sd_hz  its standard error, Hz (NaN when no line was found)
+%     fwhm_hz       the line's full width at half height, Hz (NaN when
+%                   no line was found)
+%     SF            the transmit frequency that puts the line on
+%                   resonance, MHz: p.SF + offset_hz/1e6
+%     snr           the line's height over twice the rms noise (above)
+%     measurement   the measurement (see velkora_measure)
 %
 %   Options: as velkora_measure ('Quiet', 'Timeout', 'Wait', 'Cycle');
 %   unless 'Quiet', the line found is printed after the report. Errors:
@@ -58,12 +67,14 @@ function r = velkora_find_resonance(p, varargin)
 
   r = struct();
   r.offset_hz = offset_hz;
+  r.offset_sd_hz = line.offset_sd_hz;
+  r.fwhm_hz = line.fwhm_hz;
   r.SF = m.params.SF + offset_hz / 1e6;
   r.snr = snr;
   r.measurement = m;
   if ~options.Quiet
-    fprintf('strongest line %+.2f Hz from SF (snr %.3g): SF = %.8f MHz puts it on resonance\n', ...
-            offset_hz, snr, r.SF);
+    fprintf(['strongest line %+.3f +- %.2g Hz from SF (snr %.3g): SF = %.8f MHz puts it on ' ...
+             'resonance\n'], offset_hz, r.offset_sd_hz, snr, r.SF);
   end
   weakest_snr = 5;
   if ~(snr >= weakest_snr)

@@ -2,6 +2,7 @@ function [m, history] = velkora_live(p, varargin)
 %VELKORA_LIVE Repeat one measurement and redraw it after each run: the setup mode.
 %   [m, history] = velkora_live(p)
 %   [m, history] = velkora_live(p, 'Repeats', 20, 'Adjust', @(p, m, k) ...)
+%   [m, history] = velkora_live(p, 'Adjust', @(p, m, k, line) ...)
 %   velkora_live()
 %
 %   Runs the measurement p (see velkora_measure) again and again, and after
@@ -11,7 +12,11 @@ function [m, history] = velkora_live(p, varargin)
 %   magnitude spectrum around every line of SNR 10 or more ('spectrum'),
 %   each with its noise band in grey, and a title with the run's number,
 %   SF, pulse time and the strongest line's offset, height, phase and SNR.
-%   While you watch, set the frequency, the pulse or the phase.
+%   The line is measured through a model of the FID (lines as damped
+%   sinusoids, the receiver's DC offset as a constant, the probe's
+%   ring-down apart): DC and ring-down are never the line, and its offset
+%   and height come from the fit, not from a bin. While you watch, set
+%   the frequency, the pulse or the phase.
 %
 %   It runs until
 %     - the figure is closed: the run under way ends, is kept and drawn
@@ -24,9 +29,17 @@ function [m, history] = velkora_live(p, varargin)
 %   Options (name-value pairs, names in any case):
 %     'Repeats'  how many runs at most: a whole number, 1 or more, or Inf
 %                (default Inf)
-%     'Adjust'   a function p = f(p, m, k), called after run k (with its
-%                measurement m) before the next; the p it returns is the
-%                next run's, e.g. to step SF or the pulse time
+%     'Adjust'   a function p = f(p, m, k) or p = f(p, m, k, line),
+%                called after run k (with its measurement m) before the
+%                next; the p it returns is the next run's, e.g. to step SF
+%                or the pulse time. A function of four inputs (or of
+%                varargin) is also handed the run's strongest line, a
+%                struct with the fields of history below (offset_hz,
+%                offset_sd_hz, height, phase_deg, snr) and found (false
+%                when no line stood above the noise: the figures are then
+%                those of the noise's highest point). To keep SF on the
+%                line's resonance:
+%                  @(p, m, k, line) setfield(p, 'SF', m.params.SF + line.offset_hz/1e6)
 %     'Quiet', 'Wait', 'Timeout', 'Cycle'
 %                passed on to velkora_measure as given; 'Quiet' is true
 %                unless given, so that the runs print nothing
@@ -37,20 +50,25 @@ function [m, history] = velkora_live(p, varargin)
 %                k          the run's number, from 1
 %                SF         the SF used, MHz
 %                pulse_time the pulse time used, us
-%                offset_hz  the strongest line's offset from SF, between
-%                           the bins, Hz
-%                height     the magnitude spectrum's highest point divided
-%                           by num_points, counts (a steady signal of
-%                           amplitude A has A)
+%                offset_hz  the strongest line's offset from SF, from the
+%                           fit, Hz
+%                offset_sd_hz  its standard error, Hz (NaN: no line)
+%                height     the line's height in the magnitude spectrum,
+%                           from the fit, divided by num_points, counts (a
+%                           steady signal of amplitude A has A)
 %                phase_deg  the line's phase at the start of the FID, deg
-%                snr        its height over twice the spectrum's rms noise;
-%                           below 10 there is no line to trust, and offset,
-%                           height and phase are those of noise
+%                snr        its height over twice the spectrum's rms noise
+%                           (the fit's noise per sample times
+%                           sqrt(num_points)); below 10 there is no line to
+%                           trust, and when the model finds none offset,
+%                           height and phase are those of the noise's
+%                           highest point
 %                seconds    when the run's data were in, s since the start
 %
-%   Errors: velkora:badParameter for a bad p, 'Repeats', 'Adjust' or
-%   option of velkora_measure, before any figure is touched or any run
-%   made; then velkora_measure's errors.
+%   Errors: velkora:badParameter for a bad p, 'Repeats', 'Adjust' (not a
+%   function handle, or one that takes fewer than 3 inputs) or option of
+%   velkora_measure, before any figure is touched or any run made; then
+%   velkora_measure's errors.
 %
 %   Example: step SF by 20 Hz a run and watch the line walk; close the
 %   window to stop.
@@ -72,8 +90,10 @@ function [m, history] = velkora_live(p, varargin)
           'or more, or Inf']);
   end
   adjust = options.Adjust;
-  if ~(isempty(adjust) || isa(adjust, 'function_handle'))
-    error('velkora:badParameter', 'velkora_live: option Adjust must be a function p = f(p, m, k)');
+  adjust_inputs = inputs_taken(adjust);
+  if ~(isempty(adjust) || (isa(adjust, 'function_handle') && adjust_inputs >= 3))
+    error('velkora:badParameter', ['velkora_live: option Adjust must be a function ' ...
+          'p = f(p, m, k) or p = f(p, m, k, line)']);
   end
   passed_on = options_to_pass_on(varargin);
   % Everything velkora_measure would refuse at the first run, refused
@@ -85,8 +105,8 @@ function [m, history] = velkora_live(p, varargin)
   clf(figure_handle);
   view = [];
   m = [];
-  history = struct('k', {}, 'SF', {}, 'pulse_time', {}, 'offset_hz', {}, 'height', {}, ...
-                   'phase_deg', {}, 'snr', {}, 'seconds', {});
+  history = struct('k', {}, 'SF', {}, 'pulse_time', {}, 'offset_hz', {}, 'offset_sd_hz', {}, ...
+                   'height', {}, 'phase_deg', {}, 'snr', {}, 'seconds', {});
   started = tic;
   k = 0;
   while k < repeats && ishghandle(figure_handle)
@@ -95,8 +115,9 @@ function [m, history] = velkora_live(p, varargin)
     seconds = toc(started);
     v = measurement_view(m);
     history(k, 1) = struct('k', k, 'SF', m.params.SF, 'pulse_time', m.params.pulse_time, ...
-                           'offset_hz', v.line.offset_hz, 'height', v.line.height, ...
-                           'phase_deg', v.line.phase_deg, 'snr', v.line.snr, 'seconds', seconds);
+                           'offset_hz', v.line.offset_hz, 'offset_sd_hz', v.line.offset_sd_hz, ...
+                           'height', v.line.height, 'phase_deg', v.line.phase_deg, ...
+                           'snr', v.line.snr, 'seconds', seconds);
     % A figure closed during the run ends the view; the run is kept.
     if ~ishghandle(figure_handle)
       break;
@@ -104,7 +125,29 @@ function [m, history] = velkora_live(p, varargin)
     view = show_run(figure_handle, view, v, m, k);
     drawnow;
     if k < repeats && ~isempty(adjust)
-      p = adjust(p, m, k);
+      if adjust_inputs >= 4
+        measured_line = history(k);
+        measured_line.found = v.line.found;
+        p = adjust(p, m, k, measured_line);
+      else
+        p = adjust(p, m, k);
+      end
+    end
+  end
+end
+
+function count = inputs_taken(f)
+  % How many inputs f takes: Inf for varargin, 3 when it cannot be told
+  % (the form every Adjust function has taken).
+  count = 3;
+  if isa(f, 'function_handle')
+    try
+      count = nargin(f);
+    catch
+      count = 3;
+    end
+    if count < 0
+      count = Inf;
     end
   end
 end

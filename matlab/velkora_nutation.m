@@ -4,15 +4,33 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
 %   r = velkora_nutation(p, pulse_times_us, 'Wait', 5*T1, 'Quiet', true)
 %
 %   One measurement (velkora_measure) per pulse time, hard pulse, the other
-%   inputs from p, then the first pulse time once more. The strongest
-%   line's value in each spectrum, at the bin where it peaks highest, is
-%   taken along the phase all of them share: a signed number that is
-%   positive up to 180 degrees and negative past it. A least-squares fit
-%   of s = A*sin(90 degrees * t/pulse90_us) through every point, not the
-%   largest sample, gives the 90 degree pulse and its standard error. Put
-%   the line on resonance first (velkora_find_resonance) and let the pulse
-%   times reach past the 180 degree pulse: pulse90_us is then within a
-%   few percent.
+%   inputs from p, then the first pulse time once more. The lines are
+%   found once by a model of the FID (lines as damped sinusoids, the
+%   receiver's DC offset as a constant, the probe's ring-down apart), in
+%   the run where the spectrum stands highest, and the strongest is
+%   followed: in every run its amplitude is solved at the offset and
+%   width found, with the other lines, the DC and the ring-down as terms
+%   of their own, and extrapolated back to the end of the pulse. These
+%   complex amplitudes are fitted by weighted least squares with
+%     A * g(t; pulse90_us)
+%   A complex (the receiver's phase and the signal of a 90 degree pulse),
+%   g the transverse magnetisation a hard pulse of length t leaves: on
+%   resonance sin(90 degrees * t/pulse90_us); off resonance the rotation
+%   about the effective field, which turns less far and gives the line a
+%   phase (see the line's offset_hz). The 90 degree pulse and its
+%   standard error come from that fit, through every point, not the
+%   largest. Put the line on resonance first (velkora_find_resonance) and
+%   let the pulse times reach past the 180 degree pulse.
+%
+%   How far to trust it: pulse90_sd_us is the standard error from each
+%   run's noise (the Cramer-Rao bound of the fit), widened when the
+%   signals scatter about the fit by more than their noise; on the
+%   simulated board, on resonance with a DC offset, ring-down, receiver
+%   phase and quadrature imbalance, the truth lies within 2 of them in
+%   about 95 % of series. It holds while the model holds: every run
+%   starting from equilibrium (below), the line's offset and width the
+%   same in every run, relaxation during the pulse negligible (pulses
+%   short against T2).
 %
 %   On a sample with a T1 each run starts from what the run before left:
 %   give 'Wait' about 5*T1, and a repetition delay of as much if num_scans
@@ -20,7 +38,13 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
 %   whether it did: when its signal differs from the first run's by more
 %   than 5 standard deviations of the noise of their difference and by
 %   more than 2 % of the first, the warning velkora:notRecovered says that
-%   the sample had not recovered between runs.
+%   the sample had not recovered between runs. When the signals scatter
+%   about the fit beyond their noise (chi-squared over its degrees of
+%   freedom above 2 and 5 of its standard deviations), velkora:poorFit
+%   says that the model does not hold: most often scans that do not start
+%   from equilibrium (a repetition delay short against T1), or a line
+%   that moves from run to run. When no run holds a line above the noise,
+%   velkora:weakLine says so and the results are NaN.
 %
 %   Inputs:
 %     p               a struct of ExciteAcquire's inputs by name, as for
@@ -34,28 +58,33 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
 %
 %   Fields of r:
 %     pulse_time_us    the pulse times, a column
-%     signal           the line's signal for each, in counts of the
-%                      spectrum divided by num_points (the scale of
-%                      velkora_plot)
+%     signal           the line's signed signal for each: its amplitude at
+%                      the end of the pulse, in counts summed over the
+%                      scans, along the phase of the fit's A, so positive
+%                      up to 180 degrees and negative past it
+%     signal_sd        the standard error of each signal, counts
 %     pulse90_us       the fitted 90 degree pulse, microseconds
-%     pulse90_sd_us    its standard error, from the fit's residual: on
-%                      noise alone the truth lies within about 4 of them
+%     pulse90_sd_us    its standard error (above)
 %     pulse180_us      twice pulse90_us
-%     fit_amplitude    A of the fit, in the units of signal
+%     fit_amplitude    abs(A): the signal of a 90 degree pulse, counts
+%     offset_hz        the followed line's offset from SF, Hz, from the
+%                      fit of the strongest run
 %     signal_repeated  the signal of the first pulse time, measured again
 %                      after the series (compare signal(1))
 %     measurements     the measurements of pulse_times_us, a struct array
 %     repeat           the measurement of the repeated first pulse time
 %
 %   Errors: velkora:badParameter for any bad input, every pulse time
-%   included, before the first run; then as velkora_measure. Warning:
-%   velkora:notRecovered.
+%   included, before the first run; then as velkora_measure. Warnings:
+%   velkora:notRecovered, velkora:poorFit, velkora:weakLine.
 %
 %   Example: a 10 us 90 degree pulse, pulse times 1 to 30 us.
 %     res = velkora_find_resonance();
 %     r = velkora_nutation(struct('SF', res.SF, 'num_scans', 1), 1:30);
 %     t = linspace(0, 30, 300);
 %     plot(r.pulse_time_us, r.signal, 'o', t, r.fit_amplitude * sin(pi/2 * t / r.pulse90_us))
+%     % the signal of a 90 degree pulse, r.fit_amplitude, is that of the
+%     % line's whole magnetisation: SIGNAL * num_scans on the simulated board
 %
 %   See also velkora_find_resonance, velkora_t1, velkora_measure.
 
@@ -89,78 +118,50 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
     params.pulse_time = run_times_us(k);
     runs{k} = velkora_measure(params, 'Quiet', true, options.pass_on{:});
     if ~options.Quiet
-      fprintf('nutation %d of %d: pulse %g us, peak %.4g\n', k, count, run_times_us(k), ...
-              max(abs(runs{k}.spectrum)) / numel(runs{k}.fid));
+      fprintf('nutation %d of %d: pulse %g us\n', k, count, run_times_us(k));
     end
   end
   measurements = [runs{1:end - 1}]';
   repeat = runs{end};
 
-  [values, bin] = line_values(measurements);
-  % All values lie on one line through 0 in the complex plane, the sign
-  % telling the side of 180 degrees: its direction is half the angle of
-  % the sum of squares, which the strong points dominate.
-  direction = exp(-0.5i * angle(sum(values .^ 2)));
-  signal = real(values * direction);
-  [pulse90_us, amplitude, pulse90_sd_us] = fit_nutation(pulse_times_us, signal);
-  if amplitude < 0
-    signal = -signal;
-    amplitude = -amplitude;
-    direction = -direction;
-  end
-  points = numel(repeat.fid);
-  signal_repeated = real(repeat.spectrum(bin) / points * direction);
-  noise_sd = baseline_noise_rms([measurements(1).spectrum; repeat.spectrum]) / points;
-
+  [values, values_sd, line] = series_line_signals([measurements; repeat]);
   r = struct();
   r.pulse_time_us = pulse_times_us;
-  r.signal = signal;
-  r.pulse90_us = pulse90_us;
-  r.pulse90_sd_us = pulse90_sd_us;
-  r.pulse180_us = 2 * pulse90_us;
-  r.fit_amplitude = amplitude;
-  r.signal_repeated = signal_repeated;
+  r.signal = NaN(size(pulse_times_us));
+  r.signal_sd = NaN(size(pulse_times_us));
+  r.pulse90_us = NaN;
+  r.pulse90_sd_us = NaN;
+  r.pulse180_us = NaN;
+  r.fit_amplitude = NaN;
+  r.offset_hz = line.offset_hz;
+  r.signal_repeated = NaN;
   r.measurements = measurements;
   r.repeat = repeat;
+  if ~line.found
+    warning('velkora:weakLine', ['%s: no run holds a line above the noise: no 90 degree ' ...
+            'pulse to fit; more scans, or put the line on resonance'], caller);
+    return;
+  end
+  series = 1:numel(pulse_times_us);
+  model = @(pulse90_us) nutation_signal(pulse_times_us, pulse90_us, line.offset_hz);
+  % The grid reaches down to where the sampling of the pulse times would
+  % alias and up to where the longest pulse turns by little.
+  spacing = min(diff(unique(pulse_times_us)));
+  fit = fit_scaled_curve(values(series), values_sd(series), model, ...
+                         [spacing / 2, 10 * max(pulse_times_us)]);
+  along = conj(fit.scale) / abs(fit.scale);
+  r.signal = real(values(series) * along);
+  r.signal_sd = values_sd(series);
+  r.pulse90_us = fit.x;
+  r.pulse90_sd_us = fit.x_sd;
+  r.pulse180_us = 2 * fit.x;
+  r.fit_amplitude = abs(fit.scale);
+  r.signal_repeated = real(values(end) * along);
   if ~options.Quiet
-    fprintf('90 degree pulse %.4g +- %.2g us, 180 degree pulse %.4g us\n', pulse90_us, ...
-            pulse90_sd_us, 2 * pulse90_us);
+    fprintf('90 degree pulse %.5g +- %.2g us, 180 degree pulse %.5g us\n', r.pulse90_us, ...
+            r.pulse90_sd_us, r.pulse180_us);
   end
-  warn_unless_recovered(signal(1), signal_repeated, noise_sd, caller);
-end
-
-function [values, bin] = line_values(measurements)
-  % Each run's spectrum at the bin where the strongest line peaks highest.
-  spectra = [measurements.spectrum];
-  [~, bin] = max(max(abs(spectra), [], 2));
-  values = spectra(bin, :).' / size(spectra, 1);
-end
-
-function [pulse90, amplitude, pulse90_sd] = fit_nutation(t, s)
-  % For a given pulse90 the best amplitude is linear; the residual left is
-  % searched over a grid, then refined between the grid's neighbours. The
-  % grid starts where the sampling would alias.
-  spacing = min(diff(unique(t)));
-  candidates = logspace(log10(spacing / 2), log10(10 * max(t)), 2000);
-  residuals = zeros(size(candidates));
-  for k = 1:numel(candidates)
-    residuals(k) = residual(candidates(k), t, s);
-  end
-  [~, best] = min(residuals);
-  low = candidates(max(1, best - 1));
-  high = candidates(min(numel(candidates), best + 1));
-  pulse90 = fminbnd(@(T) residual(T, t, s), low, high, optimset('TolX', 1e-9 * high));
-  [misfit, amplitude] = residual(pulse90, t, s);
-  % The standard error from the residual and the Jacobian of
-  % A*sin(pi/2*t/T) in (A, T) at the fit.
-  phase = pi / 2 * t / pulse90;
-  jacobian = [sin(phase), -amplitude * cos(phase) .* phase / pulse90];
-  covariance = misfit / max(numel(t) - 2, 1) * inv(jacobian' * jacobian);
-  pulse90_sd = sqrt(covariance(2, 2));
-end
-
-function [r, amplitude] = residual(pulse90, t, s)
-  g = sin(pi / 2 * t / pulse90);
-  amplitude = (g' * s) / max(g' * g, realmin);
-  r = sum((s - amplitude * g) .^ 2);
+  warn_unless_fit_holds(fit, caller, ['runs that do not start from equilibrium: give ''Wait'' ' ...
+                        'and, for more than one scan, a repetition delay of 5*T1 or more']);
+  warn_unless_recovered(values(1), values(end), max(values_sd([1 end])), caller);
 end

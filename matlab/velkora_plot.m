@@ -32,16 +32,20 @@ function h = velkora_plot(x, file)
 %   with, below the whole views, SF, points, scans (of every run of a
 %   cycle), the start time and the
 %   driver (when m carries started and driver) and the strongest line's
-%   offset, height, phase and SNR. The SNR is a line's height in the
-%   magnitude spectrum over twice the rms noise of the spectrum's real part
-%   away from the lines.
+%   offset, height, phase and SNR, from the model of the FID (lines,
+%   the DC offset as a constant and the ring-down apart: DC and ring-down
+%   are never the line). The SNR is a line's height in the magnitude
+%   spectrum over twice the rms noise of the spectrum's real part (the
+%   fit's noise per sample times sqrt(num_points)).
 %
 %   s, a processed spectrum (a struct with fields f_hz, ppm, spectrum,
 %   sf_mhz, noise_rms; it is told by its ppm field): its absorption
 %   spectrum (real part) against ppm, decreasing to the right, with the
 %   offset from SF in Hz on a second axis above ('spectrum_hz'); zoom,
 %   whole view and baseline as above, the noise band +-2 noise_rms, a
-%   line's SNR its absorption height over 2*noise_rms.
+%   line's SNR its absorption height over 2*noise_rms; the strongest
+%   line's ppm, offset, height and SNR are those of velkora_lines (from
+%   the fit, not a bin), or the highest point's when it finds no line.
 %
 %   A cell array of measurements, or of processed spectra, is overlaid on
 %   one absolute axis: the frequency SF + offset in MHz for measurements,

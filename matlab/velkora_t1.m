@@ -4,24 +4,45 @@ function r = velkora_t1(p, delays_s, varargin)
 %   r = velkora_t1(p, delays_s, 'Wait', 5*T1, 'Quiet', true)
 %
 %   p.pulse_time must be the 90 degree pulse (velkora_nutation) and
-%   p.num_scans a whole number, at least 2. One reference run of a single
-%   scan, then one run of num_scans scans per repetition delay, then the
+%   p.num_scans a whole number N, at least 2. One reference run of a
+%   single scan, then one run of N scans per repetition delay, then the
 %   reference once more. The first scan of a run starts from equilibrium;
-%   every later one from what the gap since the pulse before let recover.
-%   With S1 and SN the spectrum's value at the reference's strongest line,
-%   in the reference and in a run of the series, the recovered fraction is
-%     (SN/S1 - 1)/(num_scans - 1) = 1 - exp(-Trec/T1)
-%   where Trec, from the end of one pulse to the next, is
-%   trans_time + acquisition time + repetition delay. A least-squares fit
-%   of that curve gives T1 and its standard error.
+%   every later one from what the gap since the pulse before let recover,
+%   so a run of the series reads
+%     S * (1 + (N - 1)*(1 - exp(-Trec/T1)))
+%   and the reference S, where Trec, from the end of one pulse to the
+%   next, is trans_time + acquisition time + repetition delay.
 %
-%   The model holds when T2 is short against Trec: the signal of one scan
-%   has died away before the next pulse. When the reference's signal at
-%   the end of the acquisition window is more than 3 % of its start
-%   (judged over the last sixteenth of the window, and only when that
-%   stands clear of the noise), the warning velkora:transverseResidual
-%   says that the fit's model does not hold: lengthen the window
-%   (num_points, or a smaller SW) or the shortest delay.
+%   The lines are found once by a model of the FID (lines as damped
+%   sinusoids, the receiver's DC offset as a constant, the probe's
+%   ring-down apart) in the run where the spectrum stands highest, and the
+%   strongest is followed: in every run its amplitude is solved at the
+%   offset and width found, with the other lines, the DC and the
+%   ring-down as terms of their own. Those amplitudes, both references'
+%   and the series', are fitted together by weighted least squares with
+%   the curve above, S complex: T1 and its standard error come from that
+%   fit, the references' own noise counted where it belongs (every
+%   fraction is measured against them).
+%
+%   How far to trust it: T1_sd_s is the standard error from each run's
+%   noise (the Cramer-Rao bound of the fit), widened when the amplitudes
+%   scatter about the fit by more than their noise; on the simulated
+%   board with a DC offset, ring-down, receiver phase and quadrature
+%   imbalance the truth lies within 2 of them in about 95 % of series. It
+%   holds while the model holds: a 90 degree pulse (a pulse 1 % off
+%   moves the fractions by about 1.6 % of exp(-Trec/T1)), every run
+%   starting from equilibrium, and T2 short against Trec, so that the
+%   signal of one scan has died away before the next pulse. When the
+%   followed line is left with more than 3 % of its start at the end of
+%   the acquisition window (from its fitted width), the warning
+%   velkora:transverseResidual says that the model does not hold:
+%   lengthen the window (num_points, or a smaller SW) or the shortest
+%   delay.
+%
+%   When the amplitudes scatter about the fit beyond their noise
+%   (chi-squared over its degrees of freedom above 2 and 5 of its
+%   standard deviations), the warning velkora:poorFit says that the model
+%   does not hold.
 %
 %   Every run must start from equilibrium: on a real sample, and on the
 %   simulated one with VELKORA_SIM_T1_MS, give 'Wait' about 5*T1 (seconds).
@@ -35,7 +56,8 @@ function r = velkora_t1(p, delays_s, varargin)
 %   fraction at the longest Trec is not clearly above the one at the
 %   shortest. So it is for a sample that recovers at once (no T1: every
 %   fraction is 1), one that never does (every fraction 0), and delays
-%   far too short or too long for its T1.
+%   far too short or too long for its T1. When no run holds a line above
+%   the noise, velkora:weakLine says so and T1_s is NaN.
 %
 %   Inputs:
 %     p         a struct of ExciteAcquire's inputs by name, as for
@@ -49,20 +71,24 @@ function r = velkora_t1(p, delays_s, varargin)
 %   Fields of r:
 %     repetition_delay_s  the delays, a column
 %     recovery_time_s     Trec for each
-%     recovered           the recovered fractions
+%     recovered           the recovered fractions, each run's amplitude
+%                         against the fitted S:
+%                         (real(amplitude/S) - 1)/(N - 1)
+%     recovered_sd        the standard error of each fraction from its
+%                         run's noise (S taken as exact)
 %     T1_s                the fitted T1, seconds, or NaN (above)
-%     T1_sd_s             its standard error: the fit's residual, and the
-%                         reference's own noise, which moves every fraction
-%                         together; on noise alone the truth lies within
-%                         about 4 of them
-%     reference           S1, the reference's value at its strongest line
+%     T1_sd_s             its standard error (above)
+%     offset_hz           the followed line's offset from SF, Hz
+%     reference           the reference's amplitude of the followed line,
+%                         complex, counts at the end of the pulse
 %     reference_repeated  the same of the reference repeated at the end
 %     measurements        the runs, the reference first, a struct array
 %     repeat              the measurement of the repeated reference
 %
 %   Errors: velkora:badParameter for any bad input, every delay included,
 %   before the first run; then as velkora_measure. Warnings:
-%   velkora:transverseResidual, velkora:notRecovered, velkora:noRecovery.
+%   velkora:transverseResidual, velkora:notRecovered, velkora:noRecovery,
+%   velkora:poorFit, velkora:weakLine.
 %
 %   Example: 90 degree pulse of 10 us, 1024 points at 50 kHz (20 ms).
 %     p = struct('pulse_time', 10, 'num_points', 1024, 'num_scans', 4);
@@ -112,51 +138,69 @@ function r = velkora_t1(p, delays_s, varargin)
   repeat = runs{end};
   num_scans = params.num_scans;
 
-  % The strongest line of the reference, read at its peak bin in every run.
-  [~, bin] = max(abs(measurements(1).spectrum));
-  single_scan = measurements(1).spectrum(bin);
-  sums = arrayfun(@(m) m.spectrum(bin), measurements(2:end));
-  recovered = (real(sums / single_scan) - 1) / (num_scans - 1);
+  [values, values_sd, line] = series_line_signals([measurements; repeat]);
+  delayed = 2:numel(measurements);
   recovery_time_s = arrayfun(@(m) 1e-6 * m.params.trans_time + 1e-3 * m.acq_time_ms + ...
-                                  m.params.repetition_delay, measurements(2:end));
-  % The noise of each fraction, from the noise of each run's spectrum.
-  bin_noise = arrayfun(@(m) baseline_noise_rms(m.spectrum), measurements);
-  recovered_sd = sqrt(bin_noise(2:end) .^ 2 + abs(sums / single_scan) .^ 2 * bin_noise(1) ^ 2) / ...
-                 abs(single_scan) / (num_scans - 1);
+                                  m.params.repetition_delay, measurements(delayed));
 
   r = struct();
   r.repetition_delay_s = delays_s;
   r.recovery_time_s = recovery_time_s;
-  r.recovered = recovered;
+  r.recovered = NaN(size(delays_s));
+  r.recovered_sd = NaN(size(delays_s));
   r.T1_s = NaN;
   r.T1_sd_s = NaN;
-  if shows_recovery(recovery_time_s, recovered, recovered_sd)
-    [r.T1_s, fit_sd] = fit_recovery(recovery_time_s, recovered);
-    % Every fraction is divided by the one reference: its noise moves them
-    % all together, which the residual cannot show. T1 refitted with the
-    % reference one standard deviation larger gives that part of the error.
-    shifted = (real(sums / (single_scan * (1 + bin_noise(1) / abs(single_scan)))) - 1) / ...
-              (num_scans - 1);
-    reference_sd = abs(fit_recovery(recovery_time_s, shifted) - r.T1_s);
-    r.T1_sd_s = hypot(fit_sd, reference_sd);
-  end
-  r.reference = single_scan;
-  r.reference_repeated = repeat.spectrum(bin);
+  r.offset_hz = line.offset_hz;
+  r.reference = values(1);
+  r.reference_repeated = values(end);
   r.measurements = measurements;
   r.repeat = repeat;
-  if ~options.Quiet
-    fprintf('T1 = %.4g +- %.2g s\n', r.T1_s, r.T1_sd_s);
+  if ~line.found
+    warning('velkora:weakLine', ['%s: no run holds a line above the noise: no recovery to ' ...
+            'fit; more scans, or put the line on resonance'], caller);
+    return;
   end
 
-  warn_if_transverse_left(measurements(1));
-  warn_unless_recovered(r.reference, r.reference_repeated, ...
-                        baseline_noise_rms([measurements(1).spectrum; repeat.spectrum]), caller);
+  % The references read S, a run of the series S*(1 + (N - 1)*(1 - E)).
+  references = [1; numel(values)];
+  runs_fitted = [references; delayed'];
+  times_fitted = [zeros(2, 1); recovery_time_s];
+  is_series = [false; false; true(numel(delayed), 1)];
+  model = @(T1) recovery_curve(times_fitted, is_series, num_scans, T1);
+  fit = fit_scaled_curve(values(runs_fitted), values_sd(runs_fitted), model, ...
+                         [min(recovery_time_s) / 100, max(recovery_time_s) * 100]);
+  % The fractions against the fitted S, as a plot of the curve shows them.
+  scale = fit.scale;
+  r.recovered = (real(values(delayed) / scale) - 1) / (num_scans - 1);
+  r.recovered_sd = values_sd(delayed) / abs(scale) / (num_scans - 1);
+  fitted = shows_recovery(recovery_time_s, r.recovered, r.recovered_sd);
+  if fitted
+    r.T1_s = fit.x;
+    r.T1_sd_s = fit.x_sd;
+  end
+  if ~options.Quiet
+    fprintf('T1 = %.5g +- %.2g s\n', r.T1_s, r.T1_sd_s);
+  end
+
+  warn_if_transverse_left(line, measurements(1));
+  if fitted
+    warn_unless_fit_holds(fit, caller, ['a pulse that is not 90 degrees, runs that do not ' ...
+                          'start from equilibrium, or signal left from one scan at the next pulse']);
+  end
+  warn_unless_recovered(r.reference, r.reference_repeated, max(values_sd(references)), caller);
   if isnan(r.T1_s)
     warning('velkora:noRecovery', ['the recovered fractions (%s) show no recovery to fit: ' ...
             'T1 is not set, far shorter than the shortest or far longer than the longest ' ...
-            'recovery time (%g to %g s); T1_s is NaN'], mat2str(recovered', 2), ...
+            'recovery time (%g to %g s); T1_s is NaN'], mat2str(r.recovered', 2), ...
             min(recovery_time_s), max(recovery_time_s));
   end
+end
+
+function [h, dh] = recovery_curve(t, is_series, num_scans, T1)
+  % A reference reads 1, a run of the series 1 + (N - 1)*(1 - exp(-t/T1)).
+  E = exp(-t / T1);
+  h = 1 + is_series * (num_scans - 1) .* (1 - E);
+  dh = -is_series * (num_scans - 1) .* E .* t / T1 ^ 2;
 end
 
 function shows = shows_recovery(t, recovered, recovered_sd)
@@ -171,37 +215,14 @@ function shows = shows_recovery(t, recovered, recovered_sd)
   shows = any(informative) && rises;
 end
 
-function warn_if_transverse_left(reference)
-  % The single scan's signal at the end of its window against its start,
-  % in power over the noise's; the end is judged over enough points that
-  % the noise's own scatter, 1/sqrt(points) of it, leaves it clear.
-  fid = reference.fid;
-  n = numel(fid);
-  noise_power = 2 * baseline_noise_rms(reference.spectrum) ^ 2 / n;
-  end_points = max(1, floor(n / 16));
-  start_points = max(1, min(16, floor(n / 256)));
-  end_excess = mean(abs(fid(end - end_points + 1:end)) .^ 2) - noise_power;
-  start_excess = mean(abs(fid(1:start_points)) .^ 2) - noise_power;
-  clear_of_noise = end_excess > 4 * noise_power / sqrt(end_points);
-  left = sqrt(max(end_excess, 0) / max(start_excess, realmin));
-  if clear_of_noise && left > 0.03
+function warn_if_transverse_left(line, reference)
+  % The followed line's share left at the end of the reference's window,
+  % from its fitted width: exp(-pi*fwhm*window).
+  window_s = numel(reference.fid) / (1000 * reference.sw_khz);
+  left = exp(-pi * line.fwhm_hz * window_s);
+  if left > 0.03
     warning('velkora:transverseResidual', ['%.0f %% of the signal is left at the end of the ' ...
             'acquisition window: it reaches the next pulse and the fit''s model does not ' ...
             'hold: lengthen the window or the shortest delay'], 100 * left);
   end
-end
-
-function [T1, T1_sd] = fit_recovery(t, recovered)
-  % One parameter: a grid over a wide span of log T1 finds the valley, a
-  % bounded search between the grid's neighbours its floor.
-  misfit = @(log_T1) sum((recovered - (1 - exp(-t / exp(log_T1)))) .^ 2);
-  candidates = linspace(log(min(t) / 100), log(max(t) * 100), 1000);
-  values = arrayfun(misfit, candidates);
-  [~, best] = min(values);
-  low = candidates(max(1, best - 1));
-  high = candidates(min(numel(candidates), best + 1));
-  T1 = exp(fminbnd(misfit, low, high, optimset('TolX', 1e-9)));
-  % The standard error from the residual and the derivative in T1.
-  slope = -t / T1 ^ 2 .* exp(-t / T1);
-  T1_sd = sqrt(misfit(log(T1)) / (numel(t) - 1) / sum(slope .^ 2));
 end

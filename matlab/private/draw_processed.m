@@ -10,14 +10,16 @@ function draw_processed(figure_handle, s)
 %     'spectrum_hz'     the Hz axis over it
 %     'spectrum_whole'  the whole spectrum, the zoom marked
 %     'baseline'        the whole spectrum again, within +-6 rms: the noise
-%   and a summary of the processing and the strongest line.
+%   and a summary of the processing and the strongest line: the tallest
+%   of velkora_lines (its place and height from the fit, not a bin), or,
+%   when there is no line of SNR 10 or velkora_lines cannot measure s,
+%   the highest point.
 
   absorption = real(double(s.spectrum));
   noise = s.noise_rms;
   whole = sorted_limits(s.ppm, s.sf_mhz);
   zoom = zoom_limits(s.ppm, abs(absorption) >= 20 * noise & absorption ~= 0, whole);
-  [height, at] = max(abs(absorption));
-  snr = height / (2 * noise);
+  strongest = strongest_of(s, absorption, noise);
   colour = [0 0.45 0.74];
 
   in_zoom = s.ppm >= zoom(1) & s.ppm <= zoom(2);
@@ -33,8 +35,8 @@ function draw_processed(figure_handle, s)
             'Color', 'none', 'XAxisLocation', 'top', 'YTick', [], 'XDir', 'reverse', ...
             'XLim', s.f_hz(1) + (zoom - s.ppm(1)) * s.sf_mhz, 'Box', 'off');
   xlabel(hz, 'offset from SF (Hz)');
-  title(hz, sprintf('absorption spectrum: every line of SNR 10 or more; strongest %.4f ppm, SNR %.4g', ...
-                    s.ppm(at), snr));
+  title(hz, sprintf('absorption spectrum: every line of SNR 10 or more; %s %.4f ppm, SNR %.4g', ...
+                    strongest.name, strongest.ppm, strongest.snr));
 
   ax = panel(figure_handle, [0.76 0.55 0.21 0.31], 'spectrum_whole');
   plot(ax, s.ppm, absorption, 'Color', colour);
@@ -54,7 +56,37 @@ function draw_processed(figure_handle, s)
   xlabel(ax, 'chemical shift (ppm)');
   title(ax, sprintf('baseline over the whole spectrum: noise rms %.4g; grey within +-2 rms', noise));
 
-  text_rows(figure_handle, [0.76 0.04 0.21 0.40], summary(s, at, height, snr));
+  text_rows(figure_handle, [0.76 0.04 0.21 0.40], summary(s, strongest));
+end
+
+function strongest = strongest_of(s, absorption, noise)
+  % The tallest line velkora_lines finds, its warnings kept for whoever
+  % lists the lines; else the highest point of the absorption spectrum:
+  % for noise alone, and for a spectrum velkora_lines does not measure
+  % (fewer than 8 points, or one without the model of its FID, as one
+  % built by hand or read from a file).
+  L = [];
+  if numel(s.spectrum) >= 8
+    warnings = warning('off', 'all');
+    restore = onCleanup(@() warning(warnings));
+    try
+      L = velkora_lines(s);
+    catch err
+      if ~strcmp(err.identifier, 'velkora:badParameter')
+        rethrow(err);
+      end
+    end
+    clear restore;
+  end
+  if ~isempty(L)
+    [~, j] = max([L.height]);
+    strongest = struct('name', 'strongest', 'ppm', L(j).ppm, 'offset_hz', L(j).offset_hz, ...
+                       'height', L(j).height, 'snr', L(j).snr);
+  else
+    [height, at] = max(abs(absorption));
+    strongest = struct('name', 'highest point', 'ppm', s.ppm(at), 'offset_hz', s.f_hz(at), ...
+                       'height', height, 'snr', height / (2 * noise));
+  end
 end
 
 function limits = sorted_limits(ppm, sf_mhz)
@@ -64,7 +96,7 @@ function limits = sorted_limits(ppm, sf_mhz)
   end
 end
 
-function text = summary(s, at, height, snr)
+function text = summary(s, strongest)
   texts = {legend_entry(s)};
   if isfield(s, 'driver') && ~isempty(s.driver)
     texts{end + 1} = ['driver ' s.driver];
@@ -75,8 +107,14 @@ function text = summary(s, at, height, snr)
   if isfield(s, 'lb_hz')
     texts{end + 1} = sprintf('line broadening %.3g Hz', s.lb_hz);
   end
-  texts{end + 1} = sprintf('strongest line %.4f ppm (%+.2f Hz)', s.ppm(at), s.f_hz(at));
-  texts{end + 1} = sprintf('height %.4g, SNR %.4g', height, snr);
+  if strcmp(strongest.name, 'strongest')
+    texts{end + 1} = sprintf('strongest line %.4f ppm (%+.2f Hz)', strongest.ppm, ...
+                             strongest.offset_hz);
+  else
+    texts{end + 1} = sprintf('no line; highest point %.4f ppm (%+.2f Hz)', strongest.ppm, ...
+                             strongest.offset_hz);
+  end
+  texts{end + 1} = sprintf('height %.4g, SNR %.4g', strongest.height, strongest.snr);
   texts{end + 1} = sprintf('noise rms %.4g', s.noise_rms);
   text = texts;
 end

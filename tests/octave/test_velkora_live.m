@@ -39,6 +39,12 @@ function p = step(p, m, k)
   p.pulse_time = m.params.pulse_time + 1;
 end
 
+% Keeps every line it is handed, and p as it is.
+function p = remembering(p, m, k, line)
+  global HANDED
+  HANDED{end + 1} = line;
+end
+
 % Closes the figure after the third run.
 function p = close_after_third(p, m, k)
   if k == 3
@@ -61,8 +67,8 @@ graphics_toolkit('gnuplot');
 simulate();
 [m, history] = velkora_live(struct('num_scans', 1, 'pulse_time', 8), 'Repeats', 5, ...
                             'Adjust', @step);
-check(isequal(fieldnames(history)', {'k', 'SF', 'pulse_time', 'offset_hz', 'height', ...
-                                     'phase_deg', 'snr', 'seconds'}) && numel(history) == 5, ...
+check(isequal(fieldnames(history)', {'k', 'SF', 'pulse_time', 'offset_hz', 'offset_sd_hz', ...
+                                     'height', 'phase_deg', 'snr', 'seconds'}) && numel(history) == 5, ...
       'history: %d rows of %s', numel(history), strjoin(fieldnames(history)', ' '));
 k = (1:5)';
 check(isequal([history.k]', k) && all(abs([history.SF]' - (21.3 + 20e-6 * (k - 1))) < 1e-12) && ...
@@ -84,6 +90,30 @@ calls = journal_calls();
 check(sum(strcmp(calls, 'kx_start')) == 5 && ~any(strcmp(calls, 'kx_stop')), ...
       'five finished runs, left alone: %s', strjoin(unique(calls), ' '));
 
+%% An Adjust of four inputs is handed the run's line: one line keeps SF on
+%% resonance, on the demo's receiver (DC offset, ring-down, receiver phase
+%% and imbalance), so that from the second run on the line, 5 kHz above
+%% 21.3 MHz, sits at 0 Hz, within a few of its standard errors (about
+%% 0.003 Hz), and SF at 21.305 MHz within 0.01 Hz. What it was handed is history's row.
+simulate('RX_PHASE_DEG', '35', 'DC_COUNTS', '400,-250', 'IQ_IMBALANCE', '1.04,3', ...
+         'RINGDOWN', '5e5:15');
+on_resonance = @(p, m, k, line) setfield(p, 'SF', m.params.SF + line.offset_hz / 1e6);
+[~, history] = velkora_live(struct(), 'Repeats', 3, 'Adjust', on_resonance);
+check(abs(history(1).offset_hz - 5000) < 0.05 && all(abs([history(2:3).offset_hz]) < 0.05) && ...
+      all(abs([history(2:3).SF] - 21.305) < 1e-8) && all([history.offset_sd_hz] < 0.01), ...
+      'on resonance: offsets %s Hz, SF %s MHz', mat2str([history.offset_hz], 5), ...
+      mat2str([history.SF], 10));
+global HANDED
+HANDED = {};
+simulate();
+velkora_live(struct('num_scans', 1), 'Repeats', 3, 'Adjust', @remembering);
+handed = HANDED;
+check(numel(handed) == 2 && all(cellfun(@(line) line.found, handed)) && ...
+      isequal(fieldnames(handed{1})', {'k', 'SF', 'pulse_time', 'offset_hz', 'offset_sd_hz', ...
+                                       'height', 'phase_deg', 'snr', 'seconds', 'found'}) && ...
+      handed{2}.k == 2 && abs(handed{2}.offset_hz - 5000) < 0.5, 'handed %d lines: %s', ...
+      numel(handed), strjoin(fieldnames(handed{1})', ' '));
+
 %% Closing the figure ends the view after the run under way, Repeats or not.
 simulate();
 [m, history] = velkora_live(struct('num_scans', 1), 'Adjust', @close_after_third);
@@ -92,8 +122,9 @@ check(numel(history) == 3 && isstruct(m) && isempty(get(0, 'Children')) && ...
       'closed after run 3: %d rows, %d runs, %d figures', numel(history), ...
       sum(strcmp(journal_calls(), 'kx_start')), numel(get(0, 'Children')));
 
-%% Noise alone (amplitude 0): it runs and says there is no line.
-simulate();
+%% Noise alone (amplitude 0) on a receiver with a DC offset: it runs and
+%% says there is no line; the DC is no line.
+simulate('DC_COUNTS', '400,-250');
 [~, history] = velkora_live(struct('num_scans', 1, 'amplitude', 0), 'Repeats', 2);
 heading = get(get(findobj(gcf, 'Tag', 'fid'), 'Title'), 'String');
 check(numel(history) == 2 && all([history.snr] < 5) && ~isempty(strfind(heading, 'no line')), ...
@@ -103,7 +134,8 @@ check(numel(history) == 2 && all([history.snr] < 5) && ~isempty(strfind(heading,
 %% on as given, so that it raises what velkora_measure itself raises.
 p = struct('num_scans', 1, 'num_points', 256);
 own = {{'Repeats', 0}, {'Repeats', 2.5}, {'Repeats', NaN}, {'Repeats', -Inf}, {'Repeats', 'all'}, ...
-       {'Repeats', [1 2]}, {'Adjust', 42}, {'Adjust', 'step'}, {'Repeat', 3}, {'Repeats'}};
+       {'Repeats', [1 2]}, {'Adjust', 42}, {'Adjust', 'step'}, {'Adjust', @(p, m) p}, ...
+       {'Repeat', 3}, {'Repeats'}};
 for k = 1:numel(own)
   simulate();
   identifier = outcome(@() velkora_live(p, own{k}{:}));

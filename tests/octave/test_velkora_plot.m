@@ -230,6 +230,25 @@ check(numel(at) == 2 && all(abs(at - 1) < 1e-6) && ...
       'processed overlay peaks at %s ppm', mat2str(at, 8));
 close(h);
 
+%% A processed spectrum's strongest line is placed by the fit, not at a
+%% bin: the default line, 5000 Hz above SF, with the 5000 Hz put at
+%% 4.70 ppm, zero-filled to 65536 points of 0.763 Hz, whose highest bin
+%% lies 0.305 Hz (0.0143 ppm) off. The title and the summary say 4.70 within
+%% 0.002 ppm (0.04 Hz).
+simulate();
+s = velkora_process(measure(), 'ZeroFill', 65536, 'Reference', [5000 4.70]);
+h = drawn(s);
+heading = get(get(findobj(h, 'Tag', 'spectrum_hz'), 'Title'), 'String');
+shown = regexp(heading, 'strongest ([\d.]+) ppm', 'tokens', 'once');
+rows_shown = get(findobj(h, 'Type', 'text'), 'String');
+rows_shown = strjoin(cellfun(@(row) strjoin(cellstr(row), ' '), cellstr(rows_shown), ...
+                             'UniformOutput', false), ' ');
+listed = regexp(rows_shown, 'strongest line ([\d.]+) ppm \(([+-][\d.]+) Hz\)', 'tokens', 'once');
+check(numel(shown) == 1 && abs(str2double(shown{1}) - 4.70) < 0.002 && numel(listed) == 2 && ...
+      abs(str2double(listed{1}) - 4.70) < 0.002 && abs(str2double(listed{2}) - 5000) < 0.04, ...
+      'strongest line: title "%s", summary "%s"', heading, rows_shown);
+close(h);
+
 %% Refusals: velkora:badParameter before anything is drawn, for every
 %% input in a table and for 300 random corruptions of a good measurement.
 simulate();
