@@ -39,8 +39,11 @@ function draw_overlay(figure_handle, items)
       n = numel(item.fid);
       x{k} = item.params.SF + item.f_hz / 1e6;
       y{k} = abs(double(item.spectrum)) / n / 1e3;
-      real_part{k} = real(double(item.spectrum)) / n / 1e3;
-      noise(k) = baseline_noise_rms(item.spectrum) / n / 1e3;
+      % The noise from the model of the FID, whatever its lines; the
+      % baseline absorptive.
+      line = strongest_line(item);
+      real_part{k} = baseline_real_part(item, line) / n / 1e3;
+      noise(k) = line.noise_rms / n / 1e3;
     end
     labels{k} = legend_entry(item);
   end

@@ -4,8 +4,8 @@ function [span_s, found] = fid_span_s(fid, t, noise_rms, offset_hz)
 %
 %   fid        the FID (complex column), counts
 %   t          its sample times, s
-%   noise_rms  the rms noise of its spectrum, counts (baseline_noise_rms);
-%              NaN when unknown
+%   noise_rms  the rms noise of its spectrum, counts (the noise_rms of
+%              strongest_line, from the model of the FID); NaN when unknown
 %   offset_hz  the strongest line's offset from SF, Hz
 %
 %   The FID's noise per channel is noise_rms/sqrt(numel(fid)). A DC offset

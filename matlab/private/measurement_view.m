@@ -8,7 +8,11 @@ function view = measurement_view(m)
 %     time_ms, fid        the FID against time
 %     offset_khz          the offsets from SF of the spectrum's points
 %     magnitude           the magnitude spectrum
-%     real_part           the spectrum's real part
+%     real_part           the absorption spectrum (velkora_process with
+%                         its automatic phases and back prediction), so
+%                         that no line's dispersion tilts the baseline;
+%                         for a measurement velkora_process refuses, the
+%                         real part turned by the strongest line's phase
 %     line                the strongest line (strongest_line), in counts
 %     noise               the spectrum's rms noise (NaN when unknown)
 %     channel_noise       the FID's rms noise per channel
@@ -27,8 +31,8 @@ function view = measurement_view(m)
   view.fid = double(m.fid) / 1e3;
   view.offset_khz = m.f_hz / 1000;
   view.magnitude = abs(double(m.spectrum)) / n / 1e3;
-  view.real_part = real(double(m.spectrum)) / n / 1e3;
   view.line = strongest_line(m);
+  view.real_part = baseline_real_part(m, view.line) / n / 1e3;
   view.noise = view.line.noise_rms / n / 1e3;
   view.channel_noise = view.line.noise_rms / sqrt(n) / 1e3;
   [span_s, view.found] = fid_span_s(double(m.fid), m.t, view.line.noise_rms, ...
@@ -52,3 +56,4 @@ function top = steady_top(magnitude)
   windows = bsxfun(@plus, (0:width - 1)', 1:n - width + 1);
   top = max(median(magnitude(windows), 1));
 end
+
