@@ -21,7 +21,7 @@ function write_png(figure_handle, file)
 
   set(figure_handle, 'PaperUnits', 'inches', 'PaperPosition', [0 0 13 9]);
   printed = unique_file_name(tempdir, '.png');
-  remove = onCleanup(@() remove_printed(printed));
+  remove = onCleanup(@() remove_file(printed));
   was = warning('off', 'Octave:gnuplot-graphics');
   restore = onCleanup(@() warning(was));
   print(figure_handle, '-dpng', '-r100', printed);
@@ -48,16 +48,5 @@ function bytes = file_bytes(name)
   if handle >= 0
     bytes = fread(handle, Inf, '*uint8')';
     fclose(handle);
-  end
-end
-
-function remove_printed(name)
-  % The file itself, never a pattern: Octave's delete function globs.
-  if exist(name, 'file')
-    if exist('OCTAVE_VERSION', 'builtin')
-      unlink(name);
-    else
-      delete(name);
-    end
   end
 end

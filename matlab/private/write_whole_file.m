@@ -45,14 +45,3 @@ function write_whole_file(file, writer, caller)
     error('velkora:cannotWrite', '%s: cannot write %s: %s', caller, file, reason);
   end
 end
-
-function remove_file(name)
-  % The file itself, never a pattern: Octave's delete function globs.
-  if exist(name, 'file')
-    if exist('OCTAVE_VERSION', 'builtin')
-      unlink(name);
-    else
-      delete(name);
-    end
-  end
-end
