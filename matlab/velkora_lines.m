@@ -74,7 +74,11 @@ function L = velkora_lines(s, varargin)
   s = checked_spectrum(s, caller, 8);
   options = read_options(varargin, struct('MinSNR', 10), caller);
   min_snr = checked_number(options.MinSNR, 'MinSNR', caller, 0, true);
-  model = checked_model(s, caller);
+  if isfield(s, 'model')
+    model = checked_model(s, caller);
+  else
+    [model, s.noise_rms] = spectrum_model(s, caller);
+  end
 
   sw_hz = model.sw_hz;
   m = numel(model.s);
@@ -131,8 +135,8 @@ function model = checked_model(s, caller)
             'sw_hz', 'points', 'back_prediction', 'samples_before'};
   if ~(isfield(s, 'model') && isstruct(s.model) && isscalar(s.model) && ...
        all(isfield(s.model, needed)))
-    error('velkora:badParameter', ['%s: the spectrum has no model of its FID (the field ' ...
-          'model of velkora_process)'], caller);
+    error('velkora:badParameter', ['%s: the spectrum''s model is not the fit of its FID ' ...
+          'that velkora_process keeps'], caller);
   end
   model = s.model;
 end

@@ -28,7 +28,8 @@ function x = velkora_read_jcamp(file)
 %   velkora_write_jcamp take: f_hz (ascending), ppm, spectrum (real page
 %   + i*imaginary page), phase0_deg, phase1_deg, lb_hz, sf_mhz,
 %   noise_rms, params, started, driver, scans, cycle, wait_s, note,
-%   toolbox.
+%   toolbox; not dc and model, the fit of the FID, which the file does
+%   not hold (velkora_lines fits one again, see its help).
 %
 %   From a file of velkora_write_jcamp everything comes back: fid bit for
 %   bit (counts), a spectrum to a hundred-billionth of its largest value,
