@@ -199,6 +199,20 @@ simulate(8, 'RESONANCE_MHZ', resonances(offset_hz, relative, t2_ms));
 s = velkora_process(velkora_measure(q, 'Quiet', true), 'ZeroFill', 65536);
 L = velkora_lines(s, 'MinSNR', 3);
 check_lines('400 us transient', L, offset_hz, relative, t2_ms, q);
+% Without its model (a spectrum read from a file holds none) the spectrum
+% is fitted again from the FID behind it, its back prediction over 20.3
+% samples undone: the same lines, within a tenth of their standard errors.
+again = velkora_lines(rmfield(s, {'model', 'dc'}), 'MinSNR', 3);
+if numel(again) == numel(L)
+  off_by = [([again.offset_hz] - [L.offset_hz]) ./ [L.offset_sd_hz]; ...
+            ([again.fwhm_hz] - [L.fwhm_hz]) ./ [L.fwhm_sd_hz]; ...
+            ([again.amplitude] - [L.amplitude]) ./ [L.amplitude_sd]; ...
+            ([again.integral] - [L.integral]) ./ [L.integral_sd]];
+  check(max(abs(off_by(:))) < 0.1, '400 us transient without its model: off by %.2g standard errors', ...
+        max(abs(off_by(:))));
+else
+  note_failure('400 us transient without its model: %d lines for %d', numel(again), numel(L));
+end
 check(abs(s.noise_rms / noise_truth - 1) < 0.1, '400 us transient: noise %.4g, not %.4g', ...
       s.noise_rms, noise_truth);
 away = abs(s.f_hz - 5000) > 2000 & abs(s.f_hz - 4200) > 300 & abs(s.f_hz + 3000) > 300 & ...
