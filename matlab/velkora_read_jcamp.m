@@ -39,7 +39,9 @@ function x = velkora_read_jcamp(file)
 %              (kHz) and pulse_time and trans_time 0 (unknown: its
 %              automatic phase then has no first order)
 %     f_hz     of a spectrum: its x axis in Hz (ppm times SF), ascending
-%     noise_rms  estimated from the spectrum, as velkora_process does
+%     noise_rms  estimated from the spectrum's baseline (the median rms
+%              of stretches of its real part: high where lines cover
+%              much of it); velkora_lines takes the noise from its fit
 %     started  ##LONGDATE as 'yyyy-mm-ddTHH:MM:SS' (as written when it
 %              has another form)
 %     and [] or '' for what the file does not say (scans, cycle, ...).
