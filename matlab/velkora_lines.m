@@ -11,6 +11,37 @@ function L = velkora_lines(s, varargin)
 %   from what the fit leaves). Lines that overlap are fitted together;
 %   lines 1.5 widths apart are told apart when their SNR allows it.
 %
+%   A spectrum without that fit (s.model), as velkora_read_jcamp reads
+%   one from a file, is taken back to the FID behind it and fitted the
+%   same way: its phases (s.phase0_deg, s.phase1_deg, 0 in another
+%   program's file) undone, transformed back, the FID's own samples kept
+%   (params.num_points of them in a file of velkora_write_jcamp; in
+%   another program's, up to where a zero-filled tail starts, or the
+%   whole window), the line broadening s.lb_hz undone, velkora_process's
+%   back prediction undone when the spectrum holds it. A spectrum with a
+%   real part alone is taken for that of a causal FID, which then lasts
+%   half its window at most. The lines, their standard errors and
+%   s.noise_rms (here the noise the fit leaves, in the units of the
+%   spectrum) are then as for the spectrum processed: for one of
+%   velkora_process written to a file and read back, the same to far
+%   inside their standard errors. For another program's spectrum, trust
+%   them less:
+%     - its phase and truncation are whatever that program made them: a
+%       first-order phase the file does not name moves the FID's start
+%       off the window's first sample (its first samples go to the end of
+%       the window, or spread over both ends), which the fit passes over
+%       as ring-down at best; each line's phase_deg carries it; amplitude
+%       is the FID's at the first sample transformed, in that program's
+%       units;
+%     - a spectrum already apodised (a window other than an exponential
+%       one named in lb_hz), baseline-corrected, or cut out of a wider
+%       one, is no longer the transform of damped lines: widths,
+%       amplitudes and their errors are then off, by how much the fit
+%       cannot tell;
+%     - the noise is what the fit leaves over the window: a file's
+%       rounding, or values interpolated between points, are not the
+%       noise of a measurement.
+%
 %   L is a struct array, strongest line first (0-by-1 when there is none),
 %   with the fields
 %     offset_hz     the line's offset from SF, Hz
@@ -59,8 +90,9 @@ function L = velkora_lines(s, varargin)
 %   acquisition) is fitted in the time domain: its width and T2* hold,
 %   with larger errors the longer it lasts beyond the window.
 %
-%   Errors: velkora:badParameter (s is not a spectrum of velkora_process
-%   with its model, a bad option).
+%   Errors: velkora:badParameter (s is not a spectrum of velkora_process,
+%   its model is not velkora_process's, its f_hz without a model is not
+%   evenly spaced, a bad option).
 %
 %   Example:
 %     s = velkora_process(velkora_measure(), 'ZeroFill', 65536);
@@ -68,13 +100,17 @@ function L = velkora_lines(s, varargin)
 %     fprintf('%8.1f Hz  %6.2f ppm  FWHM %.2f +- %.2f Hz  amplitude %.4g +- %.2g\n', ...
 %             [[L.offset_hz]; [L.ppm]; [L.fwhm_hz]; [L.fwhm_sd_hz]; [L.amplitude]; [L.amplitude_sd]]);
 %
-%   See also velkora_process, velkora_measure.
+%   See also velkora_process, velkora_measure, velkora_read_jcamp.
 
   caller = 'velkora_lines';
   s = checked_spectrum(s, caller, 8);
   options = read_options(varargin, struct('MinSNR', 10), caller);
   min_snr = checked_number(options.MinSNR, 'MinSNR', caller, 0, true);
-  model = checked_model(s, caller);
+  if isfield(s, 'model')
+    model = checked_model(s, caller);
+  else
+    [model, s.noise_rms] = spectrum_model(s, caller);
+  end
 
   sw_hz = model.sw_hz;
   m = numel(model.s);
@@ -131,8 +167,8 @@ function model = checked_model(s, caller)
             'sw_hz', 'points', 'back_prediction', 'samples_before'};
   if ~(isfield(s, 'model') && isstruct(s.model) && isscalar(s.model) && ...
        all(isfield(s.model, needed)))
-    error('velkora:badParameter', ['%s: the spectrum has no model of its FID (the field ' ...
-          'model of velkora_process)'], caller);
+    error('velkora:badParameter', ['%s: the spectrum''s model is not the fit of its FID ' ...
+          'that velkora_process keeps'], caller);
   end
   model = s.model;
 end

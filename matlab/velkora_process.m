@@ -295,63 +295,6 @@ function phase0_deg = strongest_line_phase(model, at_start, broadened, samples_b
   phase0_deg = mod(phase0_deg + 180, 360) - 180;
 end
 
-function [k, values] = predicted_samples(amplitude, broadened, samples_before)
-  % The back prediction, part one (see predicted_rest for the whole): the
-  % lines' FID sum of amplitude.*exp(broadened*k) at the whole samples k
-  % from the first at or after the start of the phase's time axis,
-  % D = samples_before before the first sample, up to sample -1; for a
-  % start after the first sample (D < 0), the samples from 0 up to it,
-  % with the sign turned (taken away).
-  whole = ceil(samples_before);
-  if whole >= 0
-    k = (-whole:-1)';
-    sign = 1;
-  else
-    k = (0:-whole - 1)';
-    sign = -1;
-  end
-  values = sign * (exp(k * reshape(broadened, 1, [])) * reshape(amplitude, [], 1));
-end
-
-function added = predicted_rest(f_hz, sw_hz, amplitude, broadened, samples_before, at_start)
-  % The back prediction: what the lines' FID from the start of the
-  % phase's time axis to the first sample adds, phased by the first-order
-  % phase, less half of the lines' first point at the start (the
-  % trapezoid's weight of a first point): with it the lines sum as if
-  % acquired from the start, on a flat baseline. For a line a*z^k (k = 0
-  % the first sample) and w = exp(-2i*pi*f/sw) at each offset f, the
-  % phased spectrum of the acquired FID is w^D*a*sum over k of (z*w)^k,
-  % w^D = exp(-2i*pi*D*f/sw) the first-order phase's ramp; from the start,
-  % D samples earlier, it is A*sum over k of (z*w)^k, A = a*z^-D. The
-  % difference is w^D*a*((z*w)^-D - 1)/(1 - z*w). With D = d - e, d whole
-  % and 0 <= e < 1, that is w^D*a*(the sum of (z*w)^k over k = -d..-1)
-  % (predicted_samples, transformed with the FID) plus
-  % a*z^-d*(z^e - w^-e)/(1 - z*w), which varies with f only on the scale of
-  % the spectral width, as smooth at a line as away from it: worked out
-  % here on 1025 offsets and interpolated. Then less A/2 for each line.
-  points = numel(f_hz);
-  whole = ceil(samples_before);
-  fraction = whole - samples_before;
-  if fraction == 0
-    added = -sum(at_start) / 2;
-    return;
-  end
-  % On every step-th bin from the first (the last node beyond the last
-  % last bin), then linearly between the nodes, a column of bins each.
-  step = max(1, ceil((points - 1) / 1024));
-  nodes = floor((points - 1) / step) + 2;
-  grid = f_hz(1) + (0:nodes - 1)' * (step * (f_hz(min(2, end)) - f_hz(1)));
-  s = reshape(broadened, [], 1);
-  w = exp((-2i * pi / sw_hz) * grid);
-  smooth = ((exp(fraction * s.') - exp((2i * pi * fraction / sw_hz) * grid)) ./ ...
-            (1 - w * exp(s.'))) * (reshape(amplitude, [], 1) .* exp(-whole * s)) - ...
-           sum(at_start) / 2;
-  if step > 1
-    smooth = smooth(1:end - 1).' + ((0:step - 1)' / step) * diff(smooth).';
-  end
-  added = reshape(smooth(1:points), [], 1);
-end
-
 function ramp = linear_phase(start_rad, step_rad, points)
   % exp(1i*(start_rad + step_rad*(0:points-1)')) from two short tables:
   % index j*block + r is the product of the entries for j and for r.
@@ -363,18 +306,6 @@ function ramp = linear_phase(start_rad, step_rad, points)
     ramp = reshape(ramp, points, 1);
   else
     ramp = reshape(ramp(1:points), points, 1);
-  end
-end
-
-function delay_s = end_of_pulse_s(params, phase1_deg, sw_hz)
-  % From the end of the pulse to the first sample: the transient time,
-  % or what the first-order phase says when the measurement has none.
-  delay_s = max(phase1_deg / (360 * sw_hz), 0);
-  if isfield(params, 'trans_time')
-    value = params.trans_time;
-    if isnumeric(value) && isscalar(value) && isreal(value) && isfinite(value) && value >= 0
-      delay_s = 1e-6 * double(value);
-    end
   end
 end
 

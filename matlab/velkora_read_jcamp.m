@@ -28,7 +28,8 @@ function x = velkora_read_jcamp(file)
 %   velkora_write_jcamp take: f_hz (ascending), ppm, spectrum (real page
 %   + i*imaginary page), phase0_deg, phase1_deg, lb_hz, sf_mhz,
 %   noise_rms, params, started, driver, scans, cycle, wait_s, note,
-%   toolbox.
+%   toolbox; not dc and model, the fit of the FID, which the file does
+%   not hold (velkora_lines fits one again, see its help).
 %
 %   From a file of velkora_write_jcamp everything comes back: fid bit for
 %   bit (counts), a spectrum to a hundred-billionth of its largest value,
@@ -38,7 +39,9 @@ function x = velkora_read_jcamp(file)
 %              (kHz) and pulse_time and trans_time 0 (unknown: its
 %              automatic phase then has no first order)
 %     f_hz     of a spectrum: its x axis in Hz (ppm times SF), ascending
-%     noise_rms  estimated from the spectrum, as velkora_process does
+%     noise_rms  estimated from the spectrum's baseline (the median rms
+%              of stretches of its real part: high where lines cover
+%              much of it); velkora_lines takes the noise from its fit
 %     started  ##LONGDATE as 'yyyy-mm-ddTHH:MM:SS' (as written when it
 %              has another form)
 %     and [] or '' for what the file does not say (scans, cycle, ...).

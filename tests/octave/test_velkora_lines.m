@@ -199,6 +199,20 @@ simulate(8, 'RESONANCE_MHZ', resonances(offset_hz, relative, t2_ms));
 s = velkora_process(velkora_measure(q, 'Quiet', true), 'ZeroFill', 65536);
 L = velkora_lines(s, 'MinSNR', 3);
 check_lines('400 us transient', L, offset_hz, relative, t2_ms, q);
+% Without its model (a spectrum read from a file holds none) the spectrum
+% is fitted again from the FID behind it, its back prediction over 20.3
+% samples undone: the same lines, within a tenth of their standard errors.
+again = velkora_lines(rmfield(s, {'model', 'dc'}), 'MinSNR', 3);
+if numel(again) == numel(L)
+  off_by = [([again.offset_hz] - [L.offset_hz]) ./ [L.offset_sd_hz]; ...
+            ([again.fwhm_hz] - [L.fwhm_hz]) ./ [L.fwhm_sd_hz]; ...
+            ([again.amplitude] - [L.amplitude]) ./ [L.amplitude_sd]; ...
+            ([again.integral] - [L.integral]) ./ [L.integral_sd]];
+  check(max(abs(off_by(:))) < 0.1, '400 us transient without its model: off by %.2g standard errors', ...
+        max(abs(off_by(:))));
+else
+  note_failure('400 us transient without its model: %d lines for %d', numel(again), numel(L));
+end
 check(abs(s.noise_rms / noise_truth - 1) < 0.1, '400 us transient: noise %.4g, not %.4g', ...
       s.noise_rms, noise_truth);
 away = abs(s.f_hz - 5000) > 2000 & abs(s.f_hz - 4200) > 300 & abs(s.f_hz + 3000) > 300 & ...
@@ -224,6 +238,42 @@ L = velkora_lines(s, 'MinSNR', 3);
 check_lines('ring-down', L, offset_hz, [1 0.5], [20 40], p);
 check(~isempty(s.model.ringdown.s) && abs(s.noise_rms / noise_truth - 1) < 0.1, ...
       'ring-down: %d components, noise %.4g', numel(s.model.ringdown.s), s.noise_rms);
+
+%% Another program's spectrum, built here: one line (+1500 Hz, 8 Hz wide,
+%% 1000 at the first sample) in a noise of 20 per channel, 4096 samples at
+%% 50 kHz zero-filled to 16384 and transformed with no phase and the first
+%% point whole; params do not say num_points. The fit finds the zero-filled
+%% tail: the line within 3 standard errors, the noise behind its SNR
+%% 20*sqrt(4096) within 10 %, and the offset's standard error the
+%% Cramer-Rao bound of a damped line within 10 %: with its phase as the
+%% other parameter that matters, sigma^2/a^2/(S2 - S1^2/S0) in
+%% radians per sample squared, S_j the sum of k^j*r^(2k) over the samples
+%% (fitted over the whole window, the noise would read half, and so the
+%% standard errors).
+randn('state', 12);
+n = 4096;
+decay = pi * 8 / 50000;
+k = (0:n - 1)';
+fid = 1000 * exp((2i * pi * 1500 / 50000 - decay) * k) + 20 * complex(randn(n, 1), randn(n, 1));
+f_hz = (-8192:8191)' * (50000 / 16384);
+foreign = struct('f_hz', f_hz, 'ppm', f_hz / 100, 'spectrum', fftshift(fft(fid, 16384)), ...
+                 'phase0_deg', 0, 'phase1_deg', 0, 'lb_hz', 0, 'sf_mhz', 100, ...
+                 'noise_rms', 20 * sqrt(n), 'params', struct('SF', 100));
+L = velkora_lines(foreign);
+r2 = exp(-2 * decay * k);
+bound_hz = sqrt(20 ^ 2 / 1000 ^ 2 / (sum(k .^ 2 .* r2) - sum(k .* r2) ^ 2 / sum(r2))) * ...
+           50000 / (2 * pi);
+if numel(L) == 1
+  check(abs(L.offset_hz - 1500) < 3 * L.offset_sd_hz && abs(L.fwhm_hz - 8) < 3 * L.fwhm_sd_hz && ...
+        abs(L.amplitude - 1000) < 3 * L.amplitude_sd && ...
+        abs(L.height / (2 * L.snr) / (20 * sqrt(n)) - 1) < 0.1 && ...
+        abs(L.offset_sd_hz / bound_hz - 1) < 0.1, ['another program''s spectrum: %.4f +- %.2g Hz ' ...
+        '(bound %.2g), %.3f +- %.2g Hz wide, amplitude %.1f +- %.2g, noise %.4g'], L.offset_hz, ...
+        L.offset_sd_hz, bound_hz, L.fwhm_hz, L.fwhm_sd_hz, L.amplitude, L.amplitude_sd, ...
+        L.height / (2 * L.snr));
+else
+  note_failure('another program''s spectrum: lines at %s Hz', mat2str([L.offset_hz], 6));
+end
 
 %% Noise alone, 40 times, 20 of them with a DC offset: no line at any
 %% MinSNR, the noise within 10 %.

@@ -272,8 +272,12 @@ for k = 1:numel(bad)
   check(strcmp(identifier, 'velkora:badParameter'), 'velkora_process refusal %d: "%s"', k, identifier);
 end
 s = velkora_process(made);
+% Without its model a spectrum is fitted again, from the FID behind it:
+% one whose bins are not evenly spaced has none.
+uneven = rmfield(s, 'model');
+uneven.f_hz(end) = uneven.f_hz(end) + (uneven.f_hz(2) - uneven.f_hz(1));
 bad = {{made}, {rmfield(s, 'noise_rms')}, {s, 'MinSNR', 0}, {s, 'MinSNR', 'ten'}, {s, 'MinSnr'}, ...
-       {rmfield(s, 'model')}, {setfield(s, 'model', 3)}}; %#ok<SFLD>
+       {uneven}, {setfield(s, 'model', 3)}}; %#ok<SFLD>
 for k = 1:numel(bad)
   identifier = error_identifier(@() velkora_lines(bad{k}{:}));
   check(strcmp(identifier, 'velkora:badParameter'), 'velkora_lines refusal %d: "%s"', k, identifier);

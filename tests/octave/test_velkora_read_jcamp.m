@@ -91,15 +91,52 @@ check(max(abs(t.spectrum - s.spectrum)) <= 1e-9 * largest, 'our spectrum is off 
 check(max(abs(t.f_hz - s.f_hz)) < 1e-6 && max(abs(t.ppm - s.ppm)) < 1e-9, ...
       'our spectrum''s axes are off by %g Hz, %g ppm', max(abs(t.f_hz - s.f_hz)), ...
       max(abs(t.ppm - s.ppm)));
-check(isequal(fieldnames(t), fieldnames(s)), 'spectrum fields back: %s', strjoin(fieldnames(t)', ' '));
+% All but the fit of the FID (dc and model), which the file does not hold.
+check(isequal(fieldnames(t), fieldnames(rmfield(s, {'dc', 'model'}))), 'spectrum fields back: %s', ...
+      strjoin(fieldnames(t)', ' '));
 for name = {'phase0_deg', 'phase1_deg', 'lb_hz', 'sf_mhz', 'noise_rms', 'params', 'started', ...
             'driver', 'scans', 'cycle', 'wait_s', 'note', 'toolbox'}
   check(isequal(t.(name{1}), s.(name{1})), 'our spectrum: %s back differs', name{1});
 end
-lines_back = velkora_lines(t);
-check(numel(lines_back) == numel(lines_written) && ...
-      max(abs([lines_back.offset_hz] - [lines_written.offset_hz])) < 1e-6, ...
-      'the lines of the spectrum read back differ');
+% A spectrum read back holds no model: velkora_lines fits one again to
+% the spectrum taken back to its FID. The data are the same to 12 digits,
+% so the lines are those of the spectrum written, far inside their
+% standard errors: offsets within 1e-6 Hz; widths, amplitudes and
+% integrals within a tenth of theirs; heights and SNR within 1e-6. So
+% however the spectrum was made: predicted back over more than a sample
+% (without zero-filling the predicted samples wrap onto the FID's last),
+% not predicted, broadened, phased by hand (a first order that starts the
+% time axis after the first sample), and with no first order (only the
+% first point counted half).
+processings = {
+  % how, the options of velkora_process
+  'zero-filled', {'ZeroFill', 8192, 'Reference', [4200 4.7]};
+  'not zero-filled', {};
+  'not predicted', {'ZeroFill', 8192, 'BackPrediction', false};
+  'broadened', {'ZeroFill', 4096, 'LineBroadening', 3};
+  'phased by hand', {'ZeroFill', 4096, 'LineBroadening', 1, 'Phase', [30 -200]};
+  'no first order', {'Phase', [10 0]}};
+for k = 1:rows(processings)
+  processed = velkora_process(m, processings{k, 2}{:});
+  velkora_write_jcamp(processed, fullfile(folder, 'processed.jdx'));
+  written = velkora_lines(processed);
+  read = velkora_lines(velkora_read_jcamp(fullfile(folder, 'processed.jdx')));
+  label = processings{k, 1};
+  if ~(numel(written) == 2 && numel(read) == numel(written))
+    note_failure('%s: %d lines read back for %d', label, numel(read), numel(written));
+    continue;
+  end
+  apart = @(name) max(abs([read.(name)] - [written.(name)]));
+  in_errors = @(name, sd) max(abs([read.(name)] - [written.(name)]) ./ [written.(sd)]);
+  check(apart('offset_hz') < 1e-6 && in_errors('fwhm_hz', 'fwhm_sd_hz') < 0.1 && ...
+        in_errors('amplitude', 'amplitude_sd') < 0.1 && ...
+        in_errors('integral', 'integral_sd') < 0.1 && ...
+        max(abs([read.height] ./ [written.height] - 1)) < 1e-6 && ...
+        max(abs([read.snr] ./ [written.snr] - 1)) < 1e-6, ['%s: the lines read back are off ' ...
+        'by %.2g Hz, and %.2g, %.2g, %.2g of the standard errors of width, amplitude, integral'], ...
+        label, apart('offset_hz'), in_errors('fwhm_hz', 'fwhm_sd_hz'), ...
+        in_errors('amplitude', 'amplitude_sd'), in_errors('integral', 'integral_sd'));
+end
 
 %% Files of another program, in every form, against the truth they were given.
 % A FID: one line at +1200 Hz (T2 20 ms) of 10000, a seeded noise of 30,
@@ -192,10 +229,27 @@ s_foreign = velkora_process(m_foreign);
 found = velkora_lines(s_foreign);
 check(~isempty(found) && abs(found(1).offset_hz - 1200) < 1, 'the foreign FID''s line at %s Hz', ...
       mat2str([found.offset_hz], 6));
+% A foreign spectrum's line, from a model fitted to the whole window
+% taken back (the file says nothing of phases or zero-filling): one line,
+% at 4.7 ppm and 6 Hz wide, of the area pi/2*1000*6 (a Lorentzian's height
+% times its width times pi/2), each within 3 standard errors; the noise
+% behind its SNR 2 within 10 %. So from the real part alone (the causal
+% FID's imaginary part restored), its ppm axis descending in the file.
+for name = {'ntuples_spectrum.jdx', 'affn.jdx', 'sqz_ppm.jdx'}
+  found = velkora_lines(velkora_read_jcamp(fullfile(folder, name{1})));
+  if numel(found) ~= 1
+    note_failure('%s: lines at %s ppm', name{1}, mat2str([found.ppm], 6));
+    continue;
+  end
+  check(abs(found.ppm - 4.7) * sf < 3 * found.offset_sd_hz && ...
+        abs(found.fwhm_hz - 6) < 3 * found.fwhm_sd_hz && ...
+        abs(found.integral - 3000 * pi) < 3 * found.integral_sd && ...
+        abs(found.height / (2 * found.snr) / 2 - 1) < 0.1, ['%s: line at %.5f ppm +- %.2g Hz, ' ...
+        '%.3f +- %.2g Hz wide, of area %.1f +- %.2g, noise %.3g'], name{1}, found.ppm, ...
+        found.offset_sd_hz, found.fwhm_hz, found.fwhm_sd_hz, found.integral, found.integral_sd, ...
+        found.height / (2 * found.snr));
+end
 spectrum_read = velkora_read_jcamp(fullfile(folder, 'ntuples_spectrum.jdx'));
-found = velkora_lines(spectrum_read);
-check(~isempty(found) && abs(found(1).ppm - 4.7) < 0.005 && abs(found(1).fwhm_hz - 6) < 2, ...
-      'the foreign spectrum''s line at %s ppm', mat2str([found.ppm], 6));
 for picture = {{m_foreign, 'fid.png'}, {s_foreign, 'processed.png'}, {spectrum_read, 'spectrum.png'}}
   target = fullfile(folder, picture{1}{2});
   try
