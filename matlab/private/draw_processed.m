@@ -63,8 +63,7 @@ function strongest = strongest_of(s, absorption, noise)
   % The tallest line velkora_lines finds, its warnings kept for whoever
   % lists the lines; else the highest point of the absorption spectrum:
   % for noise alone, and for a spectrum velkora_lines does not measure
-  % (fewer than 8 points, or one without the model of its FID, as one
-  % built by hand or read from a file).
+  % (fewer than 8 points, or one it refuses).
   L = [];
   if numel(s.spectrum) >= 8
     warnings = warning('off', 'all');
