@@ -109,7 +109,7 @@ function L = velkora_lines(s, varargin)
   if isfield(s, 'model')
     model = checked_model(s, caller);
   else
-    [model, s.noise_rms] = spectrum_model(s, caller);
+    [model, s.noise_rms] = model_of_spectrum(s, caller);
   end
 
   sw_hz = model.sw_hz;

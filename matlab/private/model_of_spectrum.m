@@ -1,6 +1,6 @@
-function [model, noise_rms] = spectrum_model(s, caller)
-%SPECTRUM_MODEL The model of the FID behind a spectrum that carries none: the fit velkora_process would keep.
-%   [model, noise_rms] = spectrum_model(s, caller)
+function [model, noise_rms] = model_of_spectrum(s, caller)
+%MODEL_OF_SPECTRUM The model of the FID behind a spectrum that carries none: the fit velkora_process would keep.
+%   [model, noise_rms] = model_of_spectrum(s, caller)
 %
 %   s is a spectrum (checked_spectrum, 8 points or more) without the field
 %   model, as velkora_read_jcamp gives it: of velkora_write_jcamp, or of
