@@ -230,28 +230,6 @@ function step = run_to_end(params, options, speedup, progress, show_report)
                 'saturated', any(ismember(first, limits)) || any(ismember(second, limits)));
 end
 
-function report = start_experiment(params, board_run)
-  try
-    report = evalc(['ExciteAcquire(params.num_points, params.SF, params.SW, ' ...
-                    'params.pulse_time, params.trans_time, params.repetition_delay, ' ...
-                    'params.num_scans, params.tx_phase, params.bypass_fir, ' ...
-                    'params.adc_freq, params.amplitude, params.shape)']);
-  catch err
-    % The command's own refusals carry no identifier, and come before it
-    % opens the board; anything else may come after it started the board.
-    if ~isempty(err.identifier)
-      rethrow(err);
-    end
-    board_run('unfinished') = false;
-    error('velkora:rejected', '%s', err.message);
-  end
-  refusal = regexp(report, '^Error: ([^\n]*)', 'tokens', 'once', 'lineanchors');
-  if ~isempty(refusal)
-    board_run('unfinished') = false;
-    error('velkora:rejected', '%s', refusal{1});
-  end
-end
-
 function [sw_khz, acq_time_ms] = actual_timing(report, params)
   % The report prints the width to six decimals; the decimation it implies
   % gives it exactly (the ADC clock divided by that whole number).
@@ -306,11 +284,5 @@ function [status, scans] = follow_board(num_scans, expected_s, timeout_s, speedu
             '(option Timeout)'], double(scans), num_scans, timeout_s);
     end
     sleep_seconds(poll_s);
-  end
-end
-
-function halt_unfinished(board_run)
-  if board_run('unfinished')
-    HaltBoard;
   end
 end

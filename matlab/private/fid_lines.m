@@ -93,10 +93,10 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   y = double(fid(:));
   n = numel(y);
   sw_hz = double(sw_hz);
-  min_significance = option(options, 'min_significance', 6);
-  max_lines = option(options, 'max_lines', 40);
-  ringdown_s = option(options, 'ringdown_s', max(2 / sw_hz, 50e-6));
-  min_fwhm_hz = option(options, 'min_fwhm_hz', 0.01 * sw_hz / max(n, 1));
+  min_significance = option_value(options, 'min_significance', 6);
+  max_lines = option_value(options, 'max_lines', 40);
+  ringdown_s = option_value(options, 'ringdown_s', max(2 / sw_hz, 50e-6));
+  min_fwhm_hz = option_value(options, 'min_fwhm_hz', 0.01 * sw_hz / max(n, 1));
   % Per sample: the decay above which a component is ring-down, and the
   % least decay of a line.
   ringdown_decay = 1 / (ringdown_s * sw_hz);
@@ -196,13 +196,6 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   end
   sigma = noise_of(fit, count, y);
   F = result(fit, first, -real(fit.s) > ringdown_decay, sw_hz, delay_s, n, sigma);
-end
-
-function value = option(options, name, default)
-  value = default;
-  if isfield(options, name) && ~isempty(options.(name))
-    value = options.(name);
-  end
 end
 
 function sigma = noise_of(fit, count, y)

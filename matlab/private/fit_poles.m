@@ -49,9 +49,9 @@ function fit = fit_poles(y, s, first, options)
   if nargin < 4
     options = struct();
   end
-  min_decay = option(options, 'min_decay', 0);
-  max_iterations = option(options, 'max_iterations', 40);
-  tolerance = option(options, 'tolerance', 1e-4);
+  min_decay = option_value(options, 'min_decay', 0);
+  max_iterations = option_value(options, 'max_iterations', 40);
+  tolerance = option_value(options, 'tolerance', 1e-4);
   y = y(:);
   n = numel(y);
   s = bounded(s(:), min_decay);
@@ -108,13 +108,6 @@ function fit = fit_poles(y, s, first, options)
                'cost', cost, 'gram', [], 'iterations', iterations);
   [Maa, Mas, Mss] = gram_blocks(s, amplitude, first, n);
   fit.gram = [Maa, Mas; Mas', Mss];
-end
-
-function value = option(options, name, default)
-  value = default;
-  if isfield(options, name) && ~isempty(options.(name))
-    value = options.(name);
-  end
 end
 
 function s = bounded(s, min_decay)

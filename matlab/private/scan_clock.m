@@ -30,24 +30,10 @@ function clock = scan_clock(params, period_s, speedup, timeout_s)
 %   velkora:timeout and velkora:stopped as velkora_measure raises them;
 %   the board is stopped on any error and on Ctrl-C.
 
-  report = '';
-  try
-    report = evalc(['ExciteAcquire(params.num_points, params.SF, params.SW, ' ...
-                    'params.pulse_time, params.trans_time, params.repetition_delay, ' ...
-                    'params.num_scans, params.tx_phase, params.bypass_fir, ' ...
-                    'params.adc_freq, params.amplitude, params.shape)']);
-  catch err
-    if ~isempty(err.identifier)
-      rethrow(err);
-    end
-    error('velkora:rejected', '%s', err.message);
-  end
-  refusal = regexp(report, '^Error: ([^\n]*)', 'tokens', 'once', 'lineanchors');
-  if ~isempty(refusal)
-    error('velkora:rejected', '%s', refusal{1});
-  end
+  % The guard exists before ExciteAcquire starts the board.
   board_run = containers.Map({'unfinished'}, {true});
   guard = onCleanup(@() halt_unfinished(board_run));
+  start_experiment(params, board_run);
 
   started = tic;
   capacity = 4096;
@@ -135,10 +121,4 @@ function kept = ends_of(indices)
     indices = indices([1:100, end - 99:end]);
   end
   kept = indices;
-end
-
-function halt_unfinished(board_run)
-  if board_run('unfinished')
-    HaltBoard;
-  end
 end
