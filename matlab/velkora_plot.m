@@ -1,4 +1,4 @@
-function h = velkora_plot(x, file)
+function h = velkora_plot(x, varargin)
 %VELKORA_PLOT Draw a measurement, a processed spectrum, or several overlaid: every line and the noise.
 %   h = velkora_plot(m)
 %   h = velkora_plot(m, file)
@@ -85,29 +85,51 @@ function h = velkora_plot(x, file)
 %
 %   See also velkora_measure, velkora_live.
 
+  caller = 'velkora_plot';
   if nargin < 1
     error('velkora:badParameter', 'velkora_plot: give a measurement of velkora_measure');
   end
-  items = plot_items(x);
-  writing = nargin > 1;
+  [file, per_scan] = plot_arguments(varargin, caller);
+  writing = ~isempty(file);
+  kind = result_kind(x);
+  if ~isempty(kind)
+    x = kind.check(x, caller);
+    if per_scan
+      error('velkora:badParameter', '%s: PerScan scales an overlay of measurements or spectra', ...
+            caller);
+    end
+  else
+    items = plot_items(x);
+    if per_scan
+      items = per_scan_items(x, items, caller);
+    end
+  end
   if writing
-    file = velkora.check.file_name(file, 'velkora_plot', 'measurement.png');
-    velkora.file.writable_target(file, 'velkora_plot');
+    format = velkora.draw.picture_format(file, caller);
+    velkora.file.writable_target(file, caller);
     figure_handle = velkora.draw.invisible_figure();
   else
     figure_handle = gcf;
     clf(figure_handle);
+    velkora.draw.fit_figure(figure_handle);
   end
   try
-    if iscell(x)
-      velkora.draw.overlay(figure_handle, items);
+    main = 'spectrum';
+    if ~isempty(kind)
+      kind.draw(figure_handle, x);
+      main = kind.main;
+    elseif iscell(x)
+      velkora.draw.overlay(figure_handle, items, per_scan);
     elseif isfield(x, 'ppm')
       velkora.draw.processed(figure_handle, x);
     else
       velkora.draw.measurement(figure_handle, x);
     end
+    % xlim, title or hold on after the call go to the main picture.
+    set(figure_handle, 'CurrentAxes', findobj(figure_handle, 'Tag', main, 'Type', 'axes'));
     if writing
-      velkora.file.write_whole_file(file, @(partial) velkora.draw.write_png(figure_handle, partial), 'velkora_plot');
+      velkora.file.write_whole_file(file, @(partial) velkora.draw.write_picture(figure_handle, ...
+                                    partial, format), caller);
     end
   catch failure
     if writing
@@ -120,6 +142,54 @@ function h = velkora_plot(x, file)
   end
   if nargout > 0
     h = figure_handle;
+  end
+end
+
+function [file, per_scan] = plot_arguments(args, caller)
+  % An odd count starts with the file; the rest are name-value options.
+  file = '';
+  if mod(numel(args), 2) == 1
+    file = velkora.check.file_name(args{1}, caller, 'measurement.png');
+    args = args(2:end);
+  end
+  options = velkora.check.options(args, struct('PerScan', false), caller);
+  per_scan = velkora.check.flag(options.PerScan, 'PerScan', caller);
+end
+
+function kind = result_kind(x)
+  % The kind of result x is (velkora.draw.result_kinds), or [].
+  kind = [];
+  if ~(isstruct(x) && isscalar(x))
+    return;
+  end
+  kinds = velkora.draw.result_kinds();
+  for k = 1:numel(kinds)
+    if all(isfield(x, kinds(k).fields))
+      kind = kinds(k);
+      return;
+    end
+  end
+end
+
+function items = per_scan_items(x, items, caller)
+  % Each measurement or spectrum divided by its scans: an overlay of
+  % different scan counts on one scale.
+  if ~iscell(x)
+    error('velkora:badParameter', '%s: PerScan scales an overlay of measurements or spectra', ...
+          caller);
+  end
+  for k = 1:numel(items)
+    scans = velkora.record.scan_count(items{k});
+    if ~(scans > 0)
+      error('velkora:badParameter', ['%s: element %d does not say how many scans it sums: ' ...
+            'it cannot be drawn per scan'], caller, k);
+    end
+    items{k}.spectrum = double(items{k}.spectrum) / scans;
+    if isfield(items{k}, 'ppm')
+      items{k}.noise_rms = items{k}.noise_rms / scans;
+    else
+      items{k}.fid = double(items{k}.fid) / scans;
+    end
   end
 end
 
