@@ -1,16 +1,16 @@
-function table = line_table(rows)
+function table = line_table(run_rows)
 %LINE_TABLE The strongest line of every run of an array as one table: a struct array.
-%   table = velkora.array.line_table(rows)
+%   table = velkora.array.line_table(run_rows)
 %
-%   rows   a cell array, one entry per run, of velkora.array.strongest_line's
+%   run_rows   a cell array, one entry per run, of velkora.array.strongest_line's
 %          results: a row of velkora_lines' table, an empty table, or []
 %   table  a column struct array with velkora_lines' fields, one element
 %          per run; a run without a line has NaN in every field
 
   names = {};
-  for k = 1:numel(rows)
-    if isstruct(rows{k})
-      names = fieldnames(rows{k})';
+  for k = 1:numel(run_rows)
+    if isstruct(run_rows{k})
+      names = fieldnames(run_rows{k})';
       break;
     end
   end
@@ -21,11 +21,11 @@ function table = line_table(rows)
              'integral_sd'};
   end
   none = cell2struct(num2cell(NaN(numel(names), 1)), names, 1);
-  table = repmat(none, numel(rows), 1);
-  for k = 1:numel(rows)
-    if isstruct(rows{k}) && ~isempty(rows{k})
+  table = repmat(none, numel(run_rows), 1);
+  for k = 1:numel(run_rows)
+    if isstruct(run_rows{k}) && ~isempty(run_rows{k})
       for j = 1:numel(names)
-        table(k).(names{j}) = rows{k}.(names{j});
+        table(k).(names{j}) = run_rows{k}.(names{j});
       end
     end
   end

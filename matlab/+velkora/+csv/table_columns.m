@@ -22,9 +22,9 @@ function [names, values] = table_columns(table, first)
   end
   fields = fieldnames(table)';
   ordered = [first(ismember(first, fields)), fields(~ismember(fields, first))];
-  rows = numel(table);
+  row_count = numel(table);
   names = {};
-  values = zeros(rows, 0);
+  values = zeros(row_count, 0);
   for name = ordered
     column = {table.(name{1})};
     is_number = @(value) (isnumeric(value) || islogical(value)) && isscalar(value) && isreal(value);
