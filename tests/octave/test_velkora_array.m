@@ -1,0 +1,215 @@
+% velkora_array, velkora_sum and velkora_write_lines on the simulated
+% board: each run's inputs and line against the sample's truths, the
+% runs' start times in the board's time, refusals before any kx_ call,
+% the sum and its alignment on a fixture of known shifts, and line tables
+% read back by Octave's own dlmread. Expected values are worked out by
+% hand from the simulated sample's settings.
+%
+%   octave-cli test_velkora_array.m <module folder>
+1;
+
+function simulate(speedup, varargin)
+  simulate_sample(speedup, '2024', varargin{:});
+end
+
+% The error identifier of a call, and whether it reached the board.
+function [identifier, board_calls] = refusal_of(name, varargin)
+  journal_calls(true);
+  identifier = '';
+  try
+    evalc('feval(name, varargin{:});');
+  catch err
+    identifier = err.identifier;
+  end
+  board_calls = numel(journal_calls(true));
+end
+
+global FAILURES
+FAILURES = {};
+addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
+command_line = argv();
+addpath(command_line{1});
+setenv('VELKORA_SIM_JOURNAL', [tempname() '.txt']);
+folder = tempname();
+mkdir(folder);
+
+%% An array over the pulse time, on resonance (the default line at
+%% 21.305 MHz, SF 21.305), one scan of 100000 counts after a 90 degree
+%% pulse of 10 us: the line's amplitude at the end of the pulse is
+%% 100000*|sin(90 degrees*t/10 us)|: 70711 at 5, 15 and 25 us (225
+%% degrees), 100000 at 10 us; its offset 0.
+simulate('1e9');
+pulses = [5 10 15 25];
+a = velkora_array(struct('SF', 21.305, 'num_scans', 1, 'num_points', 4096), 'pulse_time', ...
+                  pulses, 'Quiet', true);
+truth = 1e5 * abs(sind(90 * pulses' / 10));
+amplitude = [a.line.amplitude]';
+amplitude_sd = [a.line.amplitude_sd]';
+check(strcmp(a.name, 'pulse_time') && isequal(a.values, pulses') && numel(a.m) == 4 && ...
+      isequal(arrayfun(@(m) m.params.pulse_time, a.m), pulses'), ...
+      'the runs are not one per pulse time: %s', mat2str(arrayfun(@(m) m.params.pulse_time, a.m)));
+check(all(abs(amplitude - truth) < max(4 * amplitude_sd, 3e-3 * truth)), ...
+      'amplitudes %s, truth %s (sd %s)', mat2str(amplitude', 6), mat2str(truth', 6), ...
+      mat2str(amplitude_sd', 2));
+check(all(abs([a.line.offset_hz]) < 4 * [a.line.offset_sd_hz]), 'offsets %s Hz, truth 0', ...
+      mat2str([a.line.offset_hz], 3));
+
+%% Progress: one line per run naming its value, nothing with 'Quiet'.
+printed = evalc(['velkora_array(struct(''num_scans'', 1, ''num_points'', 1024), ''amplitude'', ' ...
+                 '[0.5 1]);']);
+check(numel(regexp(printed, '^array \d of 2: amplitude (0.5|1): line ', 'lineanchors')) == 2, ...
+      'progress:\n%s', printed);
+
+%% Repeats: 'run', 4 is 1:4. Each run starts after 'Wait' 5 s of the
+%% board's time, at a speed-up of 100 0.05 s of real time, and after the
+%% run before (1024 points at 50 kHz, 20.5 ms, and 0.1 s repetition delay):
+%% 5.12 s or more apart in the board's time, where the real time between
+%% them is 0.05 s. With the calls' overheads (under 1 s of real time
+%% each) they are under 5.12 + 100 s apart.
+simulate('100');
+r = velkora_array(struct('num_scans', 1, 'num_points', 1024), 'run', 4, 'Quiet', true, ...
+                  'Wait', 5, 'Note', 'repeats');
+gaps = diff(r.t_s);
+check(isequal(r.values, (1:4)') && r.t_s(1) == 0 && all(gaps > 5.12) && all(gaps < 105.12), ...
+      'repeats start at %s s', mat2str(r.t_s', 4));
+check(all(arrayfun(@(m) strcmp(m.note, 'repeats') && m.wait_s == 5, r.m)), ...
+      'the runs do not keep the Note and the Wait');
+
+%% Refusals, every one before the board is opened: a bad name or value,
+%% a value the board refuses among good ones, a bad option.
+simulate('1e9');
+p = struct('num_scans', 1, 'num_points', 256);
+bad = {{p, 'Pulse_time', 1:3}, 'a name in the wrong case';
+       {p, 'shape', 1:2}, 'shape, which holds no number';
+       {p, 'num_scan', 1:2}, 'an unknown name';
+       {p, 42, 1:2}, 'a name that is no text';
+       {p, 'pulse_time', []}, 'no values';
+       {p, 'pulse_time', [1 NaN]}, 'a NaN value';
+       {p, 'pulse_time', [1 2i]}, 'a complex value';
+       {p, 'pulse_time', '12'}, 'text values';
+       {p, 'pulse_time', [5 10 0.01]}, 'a pulse the board refuses, last';
+       {p, 'num_scans', [1 2.5]}, 'a count that is not whole';
+       {p, 'amplitude', [0.5 1.5]}, 'an amplitude over 1';
+       {p, 'run', 0}, 'no repeats';
+       {p, 'run', 2.5}, 'a count of repeats not whole';
+       {p, 'run', 1:2, 'Cycle', 3}, 'Cycle 3';
+       {p, 'run', 1:2, 'Note', 7}, 'a Note that is no text';
+       {p, 'run'}, 'no values at all';
+       {struct('num_scan', 1), 'run', 1:2}, 'p with an unknown field'};
+for k = 1:size(bad, 1)
+  [identifier, board_calls] = refusal_of('velkora_array', bad{k, 1}{:});
+  check(strcmp(identifier, 'velkora:badParameter') && board_calls == 0, ...
+        '%s: %s after %d board calls', bad{k, 2}, identifier, board_calls);
+end
+
+%% The plain sum is the runs' FIDs added, its scans theirs: 3 runs of 2.
+simulate('1e9');
+r = velkora_array(struct('num_scans', 2, 'num_points', 2048), 'run', 1:3, 'Quiet', true);
+m = velkora_sum(r);
+check(isequal(m.fid, r.m(1).fid + r.m(2).fid + r.m(3).fid) && m.scans == 6 && ...
+      isequal(m.spectrum, fftshift(fft(m.fid))) && isequal(m.shift_hz, [0; 0; 0]), ...
+      'the plain sum of 3 runs of 2 scans: %d scans', m.scans);
+
+%% Aligned: a fixture of known shifts. Runs 2 and 3 moved by +3 and -7.5
+%% Hz, as a drifting field moves a line, their phase at the end of the
+%% pulse (20 us before the first point) kept, and their line's offset
+%% moved alike: the aligned sum is the sum of the runs unmoved, to
+%% rounding; the shifts it reports are the moves.
+moved = r;
+moves_hz = [0 3 -7.5];
+for k = 2:3
+  since_pulse_s = r.m(k).t + 20e-6;
+  moved.m(k).fid = r.m(k).fid .* exp(2i * pi * moves_hz(k) * since_pulse_s);
+  moved.line(k).offset_hz = r.line(k).offset_hz + moves_hz(k);
+end
+aligned = velkora_sum(moved, 'Align', true);
+unmoved = r.m(1).fid + r.m(2).fid .* exp(-2i * pi * (r.line(2).offset_hz - r.line(1).offset_hz) * ...
+                                         (r.m(2).t + 20e-6)) + ...
+          r.m(3).fid .* exp(-2i * pi * (r.line(3).offset_hz - r.line(1).offset_hz) * ...
+                            (r.m(3).t + 20e-6));
+expected_shift = [0; moves_hz(2:3)' + [r.line(2:3).offset_hz]' - r.line(1).offset_hz];
+check(max(abs(aligned.fid - unmoved)) < 1e-6 * max(abs(unmoved)) && ...
+      max(abs(aligned.shift_hz - expected_shift)) < 1e-9, ...
+      'the aligned sum is off by %g of its top; shifts %s', ...
+      max(abs(aligned.fid - unmoved)) / max(abs(unmoved)), mat2str(aligned.shift_hz', 6));
+% The plain sum of the moved runs loses height; the aligned one does not.
+plain = velkora_sum(moved);
+check(max(abs(plain.spectrum)) < 0.9 * max(abs(aligned.spectrum)), ...
+      'the moved runs summed plainly stand %.3g of the aligned sum', ...
+      max(abs(plain.spectrum)) / max(abs(aligned.spectrum)));
+
+%% velkora_sum's refusals: no array, runs at other SF (an array over SF),
+%% a run without a line to align by, a bad option.
+over_sf = velkora_array(struct('num_scans', 1, 'num_points', 256), 'SF', [21.3 21.301], 'Quiet', true);
+lineless = r;
+lineless.line(2).offset_hz = NaN;
+bad = {{42}, 'a number';
+       {struct('name', 'run')}, 'a struct without the fields';
+       {over_sf}, 'runs at two SF';
+       {lineless, 'Align', true}, 'a run without a line, aligned';
+       {r, 'Align', 2}, 'Align 2';
+       {r, 'Shift', true}, 'an unknown option'};
+for k = 1:size(bad, 1)
+  identifier = error_identifier(@() velkora_sum(bad{k, 1}{:}));
+  check(strcmp(identifier, 'velkora:badParameter'), 'velkora_sum, %s: %s', bad{k, 2}, identifier);
+end
+
+%% A table of lines as CSV, read back by dlmread: the header in its
+%% order, every value the same double; a flag as 0 and 1, a field of text
+%% left out; NaN and Inf as such. Two lines at +5 and +4.2 kHz.
+simulate('1e9', 'RESONANCE_MHZ', '21.305:1:20,21.3042:0.5:40');
+L = velkora_lines(velkora_process(velkora_measure(struct('num_scans', 1), 'Quiet', true)));
+L(1).edge = true;
+L(2).edge = false;
+L(1).label = 'a';
+L(2).label = 'bb';
+L(2).snr = Inf;
+L(2).height = NaN;
+csv = fullfile(folder, 'lines.csv');
+velkora_write_lines(L, csv);
+order = {'offset_hz', 'offset_sd_hz', 'ppm', 'amplitude', 'amplitude_sd', 'integral', ...
+         'integral_sd', 'fwhm_hz', 'fwhm_sd_hz', 'height', 't2star_ms', 'snr', 'phase_deg', 'edge'};
+expected = zeros(2, numel(order));
+for j = 1:numel(order)
+  expected(:, j) = double([L.(order{j})]');
+end
+handle = fopen(csv);
+header = fgetl(handle);
+fclose(handle);
+values = dlmread(csv, ',', 1, 0);
+check(strcmp(header, strjoin(order, ',')), 'the header: %s', header);
+check(isequaln(values, expected), 'the values read back differ by %g', ...
+      max(abs(values(:) - expected(:))));
+
+%% An array as CSV: one row per run, the value and the start first; a run
+%% without a line (amplitude 0) NaN. An empty table is its header alone.
+simulate('1e9');
+a = velkora_array(struct('num_scans', 1, 'num_points', 1024), 'amplitude', [0 1], 'Quiet', true);
+velkora_write_lines(a, csv);
+handle = fopen(csv);
+header = fgetl(handle);
+fclose(handle);
+values = dlmread(csv, ',', 1, 0);
+check(strncmp(header, 'p_amplitude,t_s,offset_hz,offset_sd_hz,ppm,amplitude,', 52) && ...
+      isequal(values(:, 1:2), [a.values, a.t_s]) && all(isnan(values(1, 3:end))) && ...
+      abs(values(2, 6) - 1e5) < 1e3, 'the array''s table: %s\n%s', header, mat2str(values, 4));
+velkora_write_lines(L([]), csv);
+text = fileread(csv);
+check(strncmp(text, strjoin(order, ','), numel(strjoin(order, ','))) && ...
+      sum(text == sprintf('\n')) == 1, 'an empty table: %s', text);
+
+%% Its refusals: no table, a table without a number, a bad file name; a
+%% folder that does not exist leaves nothing.
+bad = {{42, csv}, 'velkora:badParameter', 'a number';
+       {struct('offset_hz', {'a', 'b'}), csv}, 'velkora:badParameter', 'offsets of text';
+       {L, ''}, 'velkora:badParameter', 'an empty name';
+       {L, fullfile(folder, 'missing', 'lines.csv')}, 'velkora:cannotWrite', 'a missing folder'};
+for k = 1:size(bad, 1)
+  identifier = error_identifier(@() velkora_write_lines(bad{k, 1}{:}));
+  check(strcmp(identifier, bad{k, 2}), 'velkora_write_lines, %s: %s', bad{k, 3}, identifier);
+end
+check(~exist(fullfile(folder, 'missing'), 'dir'), 'a folder was made');
+
+confirm_recursive_rmdir(false);
+rmdir(folder, 's');
+finish_checks('velkora_array');
