@@ -10,8 +10,9 @@ function array(figure_handle, a)
 %                  any run
 %     'amplitude'  the strongest line's amplitude against the value, with
 %                  +-1 standard error
-%     'offset'     its offset from SF against the run's start, minutes:
-%                  a drifting field shows as a slope
+%     'offset'     its offset from SF against the value: over repeats
+%                  ('run') a drifting field shows as a slope (a.t_s
+%                  holds each run's start)
 
   runs = a.m;
   count = numel(runs);
@@ -66,10 +67,9 @@ function array(figure_handle, a)
   title(ax, 'the strongest line''s amplitude, +-1 sd');
 
   ax = velkora.draw.panel(figure_handle, [0.71 0.08 0.26 0.34], 'offset');
-  minutes = a.t_s(:) / 60;
-  errorbar(ax, minutes, [table.offset_hz]', [table.offset_sd_hz]', 'o');
-  set(ax, 'XLim', value_limits(minutes));
-  xlabel(ax, 'start of the run (minutes, the board''s time)');
+  errorbar(ax, a.values, [table.offset_hz]', [table.offset_sd_hz]', 'o');
+  set(ax, 'XLim', value_limits(a.values));
+  xlabel(ax, label, 'Interpreter', 'none');
   ylabel(ax, 'offset from SF (Hz)');
   title(ax, 'the strongest line''s offset, +-1 sd');
 end
