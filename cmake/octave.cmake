@@ -81,6 +81,9 @@ set(OCTAVE_TEST_RUN ${OCTAVE_CLI} --norc --quiet --no-history --no-window-system
 add_test(NAME octave_commands
     COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_commands.m
         ${OCTAVE_MODULE_DIR} ${PROJECT_SOURCE_DIR}/tests/data)
+add_test(NAME octave_run_sequence
+    COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_run_sequence.m ${OCTAVE_MODULE_DIR})
+set_tests_properties(octave_run_sequence PROPERTIES TIMEOUT 120 LABELS octave)
 add_test(NAME octave_build_mex
     COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_build_mex.m
         ${PROJECT_SOURCE_DIR} $<TARGET_FILE_DIR:velkora64>)

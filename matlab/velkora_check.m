@@ -3,17 +3,17 @@ function ok = velkora_check()
 %   velkora_check
 %   ok = velkora_check
 %
-%   Reports, one line each: where the module of each of the five commands
+%   Reports, one line each: where the module of each of the six commands
 %   is found (its help file of the same name does not count); whether
 %   BoardState and DriverTrace load and run (they read the board and
 %   switch the driver's debug mode off, and change nothing else); whether
 %   the board's driver library velkora64 was found, and which: the one
 %   beside the modules (the simulated board's folder holds one) or the one
 %   installed on this machine; and the status word and scan count the
-%   board reports. ExciteAcquire, HaltBoard and FetchSamples are only
-%   located: the check never programs, starts or stops the board.
+%   board reports. ExciteAcquire, RunSequence, HaltBoard and FetchSamples
+%   are only located: the check never programs, starts or stops the board.
 %
-%   ok is true when all five modules were found, both calls ran and the
+%   ok is true when all six modules were found, both calls ran and the
 %   driver library was found. A call is not made when its module was not
 %   found, or when another file of its name (a help file in another folder)
 %   comes first on the path; the driver library is then not blamed.
@@ -25,7 +25,7 @@ function ok = velkora_check()
 %   Example, after adding the folder of the modules to the path:
 %     velkora_check
 
-  names = {'ExciteAcquire', 'HaltBoard', 'BoardState', 'FetchSamples', 'DriverTrace'};
+  names = {'ExciteAcquire', 'RunSequence', 'HaltBoard', 'BoardState', 'FetchSamples', 'DriverTrace'};
   found = false(1, numel(names));
   for k = 1:numel(names)
     where = module_path(names{k});
