@@ -1,13 +1,17 @@
 function h = velkora_plot(x, varargin)
-%VELKORA_PLOT Draw a measurement, a processed spectrum, or several overlaid: every line and the noise.
+%VELKORA_PLOT Draw a measurement, a spectrum, an overlay, an array or a result: every line and the noise.
 %   h = velkora_plot(m)
 %   h = velkora_plot(m, file)
 %   h = velkora_plot(s)
 %   h = velkora_plot({m1, m2, ...})
-%   h = velkora_plot({s1, s2, ...})
+%   h = velkora_plot({s1, s2, ...}, 'PerScan', true)
+%   h = velkora_plot(a)
+%   h = velkora_plot(r)
 %
 %   Returns the figure drawn. Each panel's axes carry a tag, so that a
-%   script finds them: findobj(h, 'Tag', 'spectrum').
+%   script finds them: findobj(h, 'Tag', 'spectrum'). Once drawn, the
+%   current axes are the main picture's ('spectrum'; 'nutation' or 'T1'
+%   for a result), so that xlim(...), title(...) or hold on go there.
 %
 %   m, a measurement of velkora_measure (signals in thousands of counts):
 %     'fid'             the FID (sum of the scans): both channels drawn over
@@ -41,7 +45,8 @@ function h = velkora_plot(x, varargin)
 %   s, a processed spectrum (a struct with fields f_hz, ppm, spectrum,
 %   sf_mhz, noise_rms; it is told by its ppm field): its absorption
 %   spectrum (real part) against ppm, decreasing to the right, with the
-%   offset from SF in Hz on a second axis above ('spectrum_hz'); zoom,
+%   offset from SF in Hz on a second axis above ('spectrum_hz', which
+%   follows the ppm axis when it is zoomed or its limits set); zoom,
 %   whole view and baseline as above, the noise band +-2 noise_rms, a
 %   line's SNR its absorption height over 2*noise_rms; the strongest
 %   line's ppm, offset, height and SNR are those of velkora_lines (from
@@ -51,23 +56,44 @@ function h = velkora_plot(x, varargin)
 %   one absolute axis: the frequency SF + offset in MHz for measurements,
 %   ppm for processed spectra, so that the same line measured at two SF
 %   falls on one place. Panels 'spectrum' (every line of SNR 10 or more of
-%   any of them, a legend with each one's SF, number of scans and start
-%   time), 'spectrum_whole' and 'baseline'.
+%   any of them, a legend with each one's SF, number of scans, start
+%   time and note), 'spectrum_whole' and 'baseline'. With 'PerScan' true each one
+%   is divided by its number of scans (of every run of a cycle), so that
+%   measurements of different scan counts stand on one scale.
 %
-%   velkora_plot(x) draws into the current figure, replacing what it held.
+%   a, an array of velkora_array: its spectra stacked ('spectrum', each
+%   labelled with its value, the first at the bottom) beside its strongest
+%   line's amplitude ('amplitude') and offset ('offset') against the
+%   value, each with +-1 standard error.
+%
+%   r, a result of velkora_nutation or velkora_t1: the measured points
+%   with their standard errors, the fitted curve, and the result with its
+%   standard error in the title (panel 'nutation': the signal against the
+%   pulse time, the 90 degree pulse marked; panel 'T1': the recovered
+%   fraction against the recovery time).
+%
+%   velkora_plot(x) draws into the current figure, replacing what it held,
+%   and makes it the size the picture is laid out for, 1300 by 900 pixels
+%   (less when the screen is smaller), so that no label is cut off.
 %   velkora_plot(x, file) draws into a figure of its own, not shown,
-%   writes it to file as a PNG of 1300 by 900 pixels and closes it, unless
+%   writes it to file and closes it, unless
 %   h is asked for: then the figure is left open (and hidden) for the
 %   caller to look into and close. In Octave without a display this prints
 %   nothing: the figure is drawn through gnuplot, the one graphics toolkit
 %   that needs no display, with its warning that the toolkit is
-%   discouraged turned off meanwhile.
+%   discouraged turned off meanwhile. The file's extension sets the
+%   format, in any case: .png (1300 by 900 pixels), .pdf or .svg (13 by
+%   9 inches).
 %
 %   Errors: velkora:badParameter when x is none of these (a measurement's
 %   t, fid, f_hz and spectrum columns of one length, finite; sw_khz above
 %   0; params a struct, with a finite SF to overlay; scans a number or [];
-%   started and driver text; a cell array of one kind, not empty), or file
-%   is not one row of text. Nothing is drawn then. velkora:cannotWrite
+%   started and driver text; a cell array of one kind, not empty; an
+%   array's or a result's fields as velkora_array, velkora_nutation and
+%   velkora_t1 give them), file is not one row of text or has another
+%   extension than .png, .pdf or .svg, or 'PerScan' is not true or false,
+%   or is given for anything but an overlay, or an element does not say
+%   its scans. Nothing is drawn then. velkora:cannotWrite
 %   when the file cannot be written, naming why (its folder does not
 %   exist, it is a folder or a read-only file, the disk is full).
 %
@@ -81,9 +107,12 @@ function h = velkora_plot(x, varargin)
 %     velkora_plot(m)
 %     velkora_plot(m, 'measurement.png')
 %     m2 = velkora_measure(struct('SF', 21.301));
-%     velkora_plot({m, m2}, 'overlay.png')   % the line at one place
+%     velkora_plot({m, m2})                  % the line at one place
+%     xlim([21.304 21.306])                  % the main panel, zoomed
+%     velkora_plot({m, m2}, 'overlay.pdf')
+%     velkora_plot(velkora_array(struct('num_scans', 1), 'pulse_time', 2:2:30))
 %
-%   See also velkora_measure, velkora_live.
+%   See also velkora_measure, velkora_array, velkora_nutation, velkora_t1, velkora_live.
 
   caller = 'velkora_plot';
   if nargin < 1
