@@ -9,7 +9,8 @@ function write_table(file, names, values)
 %   Every number is written in full precision (%.17g: read back, it is
 %   the same double), NaN as NaN and infinities as Inf and -Inf, which
 %   MATLAB's readmatrix and Octave's dlmread read; lines end in LF.
-%   Errors when the file cannot be written whole (a full disk).
+%   Errors when the file cannot be written whole (a full disk), found by
+%   the file's size once closed.
 
   content = [strjoin(names, ','), sprintf('\n')];
   if ~isempty(values)
@@ -26,7 +27,21 @@ function write_table(file, names, values)
     fclose(handle);
     rethrow(failure);
   end
-  if fclose(handle) ~= 0 || written ~= numel(content)
+  closed = fclose(handle) == 0;
+  % Octave's fclose reports success for a small file whose buffer it
+  % could not write out (a full disk): the size on disk tells.
+  if ~closed || written ~= numel(content) || size_on_disk(file) ~= numel(content)
     error('velkora:cannotWrite', 'only part of the table could be written: is the disk full?');
+  end
+end
+
+function bytes = size_on_disk(file)
+  % Opened by its name, never matched as a pattern (as dir would).
+  bytes = -1;
+  handle = fopen(file, 'r');
+  if handle >= 0
+    fseek(handle, 0, 'eof');
+    bytes = ftell(handle);
+    fclose(handle);
   end
 end
