@@ -53,11 +53,18 @@ std::vector<LineSynthesis> heard_lines(const Run &run, const std::vector<std::in
 {
     const std::vector<std::complex<double>> amplitudes = summed_line_amplitudes(run, passes);
     std::vector<LineSynthesis> lines;
-    for (std::size_t i = 0; i < amplitudes.size(); ++i) {
+    // The parts of one line (its scales of B1) precess alike: their sum is
+    // one line.
+    for (std::size_t i = 0; i < amplitudes.size();) {
+        const LineResponse &line = run.lines[i];
+        std::complex<double> amplitude = amplitudes[i];
+        for (++i; i < amplitudes.size() && run.lines[i].line == line.line; ++i) {
+            amplitude += amplitudes[i];
+        }
         // A line the passband stops is not heard, however odd its numbers.
-        if (run.lines[i].counts != 0.0 && amplitudes[i] != 0.0) {
-            lines.emplace_back(turned(run, amplitudes[i]), run.lines[i].heard_offset_hz,
-                               run.lines[i].t2_s, run.sample_rate_hz);
+        if (line.counts != 0.0 && amplitude != 0.0) {
+            lines.emplace_back(turned(run, amplitude), line.heard_offset_hz, line.t2_s,
+                               run.sample_rate_hz);
         }
     }
     return lines;
