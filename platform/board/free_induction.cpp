@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "dephasing.h"
 #include "field_spread.h"
 #include "passband.h"
 #include "portable_math.h"
@@ -54,8 +55,8 @@ Evolution excitation(const Run &run, const Instruction &instruction, const LineR
     return Evolution::pulse({nutation_hz[whole]}, rest_s, phase_turns, offset_hz) * before;
 }
 
-// What the first done_ns of an instruction does to one line. Relaxation
-// during a pulse is left out.
+}  // namespace
+
 Evolution instruction_map(const Run &run, const LineResponse &line,
                           const Instruction &instruction, double done_ns)
 {
@@ -66,11 +67,18 @@ Evolution instruction_map(const Run &run, const LineResponse &line,
                                       done_ns * 1e-9);
 }
 
+bool starts_over(const Run &run, const Segment &segment)
+{
+    return segment.loop && !run.sample.t1_ms;
+}
+
+namespace {
+
 // Where a pass of the segment starts from: without T1 every scan starts
 // from equilibrium.
 Evolution pass_start(const Run &run, const Segment &segment)
 {
-    return segment.loop && !run.sample.t1_ms ? Evolution::recovered() : Evolution::identity();
+    return starts_over(run, segment) ? Evolution::recovered() : Evolution::identity();
 }
 
 // What an instruction does to the probe's ring-down, kept as x of a
@@ -250,6 +258,9 @@ std::complex<double> summed_ring_down(const Run &run, const std::vector<std::int
 
 std::vector<Magnetisation> magnetisation_at(const Run &run, double elapsed_ns)
 {
+    if (run.sample.shim_fwhm_hz > 0.0) {
+        return dephased_magnetisation_at(run, elapsed_ns);
+    }
     const std::vector<std::int64_t> passes = completed_passes(run.schedule, elapsed_ns);
     std::vector<Magnetisation> magnetisations;
     for (std::size_t i = 0; i < run.lines.size(); ++i) {

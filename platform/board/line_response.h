@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bloch.h"
+#include "coherence.h"
 
 namespace velkora_sim {
 
@@ -26,6 +27,9 @@ struct LineResponse {
     double heard_offset_hz = 0.0;  // the offset as the receiver's samples show it
     double t2_s = 0.0;
     std::vector<SegmentResponse> segments;  // as the run's schedule
+    // With the static field spread over the sample, the same as coherences
+    // of each part's own offset; empty otherwise.
+    std::vector<DephasedSegment> dephased;
 };
 
 }  // namespace velkora_sim

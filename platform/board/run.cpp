@@ -5,6 +5,7 @@
 
 #include "../../driver/velkora.h"
 
+#include "dephasing.h"
 #include "free_induction.h"
 #include "noise.h"
 #include "sample_memory.h"
@@ -86,6 +87,7 @@ bool start_run()
     prepare_line_responses(run);
     prepare_ring_down(run);
     run.start = starting_magnetisation(run);
+    prepare_dephasing(run);
     b.run = run;
     b.halted = false;
     return true;
