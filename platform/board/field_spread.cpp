@@ -13,13 +13,13 @@ namespace {
 const double NODES_REACH = 6.0;
 // The widest spacing used, and how far beyond the pulses' spread of turns
 // the lattice's return into phase is kept: its error there is about
-// exp(-margin^2 / 2), 1e-14 for 8.
-const double WIDEST_SPACING = 0.75;
+// exp(-margin^2 / 2), 1.5e-8 of the signal for 6.
+const double WIDEST_SPACING = 1.0;
 // And the narrowest, which keeps the nodes to about 200 however far the
 // pulses turn: a spread of turns beyond 2 pi / 0.06 = 105 radians comes
 // back into phase.
 const double NARROWEST_SPACING = 0.06;
-const double RETURN_MARGIN = 8.0;
+const double RETURN_MARGIN = 6.0;
 const double PI = 3.14159265358979323846;
 const double LN_2 = 0.69314718055994530942;
 
@@ -33,7 +33,7 @@ std::vector<B1Node> b1_nodes(double spread, double turned_radians)
     double spacing = 2.0 * PI / (spread * turned_radians + RETURN_MARGIN);
     spacing = spacing < WIDEST_SPACING ? spacing : WIDEST_SPACING;
     spacing = spacing > NARROWEST_SPACING ? spacing : NARROWEST_SPACING;
-    const int reach = static_cast<int>(NODES_REACH / spacing) + 1;
+    const int reach = static_cast<int>(std::ceil(NODES_REACH / spacing));
     std::vector<B1Node> nodes;
     double total = 0.0;
     for (int j = -reach; j <= reach; ++j) {
