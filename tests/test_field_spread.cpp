@@ -249,4 +249,35 @@ TEST_F(FieldSpread, ScansSumAsTheMagnetisationRecoversWithT1)
     }
 }
 
+TEST_F(FieldSpread, DriftMovesTheLinesWithTheBoardsTime)
+{
+    // 60 Hz a minute is 1 Hz a second of the board's time. A first one-scan
+    // run at 0 lasts 10.003 ms of board time; the next starts when 30 s of
+    // board time have passed (at speed-up 10 the pause is measured times
+    // 10) and finds the line, on resonance when still, where it stands
+    // halfway through its program: 30 + 0.0050015 Hz above. Read from the
+    // turn of the FID from sample 0 to 63 at 64 kHz, T2 infinite.
+    const struct {
+        const char *speedup;
+        double second_run_s;
+    } cases[] = {{"1", 30.0}, {"10", 3.0}};
+    for (const auto &c : cases) {
+        fresh_board_library();
+        still_sample();
+        setenv("VELKORA_SIM_DRIFT_HZ_PER_MIN", "60", 1);
+        setenv("VELKORA_SIM_SPEEDUP", c.speedup, 1);
+        at_time(0.0);
+        excite(ten_millisecond_scans(1));
+        at_time(c.second_run_s);
+        excite(ten_millisecond_scans(1));
+        at_time(c.second_run_s + 1.0);
+        const auto [first, second] = fetch();
+        const Complex start(first[0], second[0]), end(first[63], second[63]);
+        const double turned = std::arg(end / start);
+        const double offset_hz = turned / (2.0 * PI * 63.0 / 64000.0);
+        EXPECT_NEAR(offset_hz, 30.0050015, 0.01) << "speed-up " << c.speedup;
+        EXPECT_NEAR(std::abs(start), SIGNAL, 1.0) << "speed-up " << c.speedup;
+    }
+}
+
 }  // namespace

@@ -29,6 +29,8 @@ struct Run {
 
     Sample sample;
     ReceiverFaults receiver;
+    double board_time_s = 0.0;  // the board's time at kx_start, from the first run on
+    double drift_hz = 0.0;      // how far VELKORA_SIM_DRIFT_HZ_PER_MIN has moved every line
     double tx_frequency_mhz = 0.0;
     double tx_phase_degrees = 0.0;
     double amplitude = 0.0;
@@ -49,6 +51,7 @@ struct SampleMemory {
     std::size_t parts_per_line = 1;    // more than 1 with a spread of B1
     std::vector<Magnetisation> line_means;  // each line's, its parts weighed
     double ended_s = 0.0;
+    double board_time_s = 0.0;  // the board's time then
 };
 
 // Values that tests steer; unset fields fall back to the environment read

@@ -178,6 +178,9 @@ LineResponse line_response(const Run &run, const Line &line, std::size_t index,
     response.b1_scale = node.scale;
     response.weight = node.weight;
     response.offset_hz = (line.resonance_mhz - run.tx_frequency_mhz) * 1e6;
+    if (run.drift_hz != 0.0) {
+        response.offset_hz += run.drift_hz;
+    }
     response.t2_s = line.t2_ms * 1e-3;
     // A receiver never set up hears nothing; the sample still turns.
     if (run.sample_rate_hz > 0.0) {

@@ -37,7 +37,17 @@ void remember_sample(const Run &run, double moment_s)
         mean.z += weight * memory.lines[i].z;
     }
     memory.ended_s = ended_s;
+    memory.board_time_s = run.board_time_s + elapsed_ns * 1e-9;
     board().sample_memory = memory;
+}
+
+double board_time_at_start(double started_s, double speedup)
+{
+    const std::optional<SampleMemory> &memory = board().sample_memory;
+    if (!memory) {
+        return 0.0;
+    }
+    return memory->board_time_s + std::max(0.0, started_s - memory->ended_s) * speedup;
 }
 
 std::vector<Magnetisation> starting_magnetisation(const Run &run)
