@@ -21,6 +21,9 @@ const double NEGLIGIBLE = 1e-15;
 // An echo whose Gaussian factor stays below e^-69 = 1e-30 over the whole
 // window is not heard.
 const double UNHEARD_EXPONENT = 69.0;
+// Each pulse can split a term in three: a program of many pulses at
+// uneven times, with long T2, keeps the largest terms only.
+const std::size_t MOST_TERMS = 4096;
 
 double size(const Complex &c) { return std::fabs(c.real()) + std::fabs(c.imag()); }
 
@@ -48,6 +51,13 @@ void tidy(Coherences &terms)
         if (size(term) >= NEGLIGIBLE) {
             terms.push_back(term);
         }
+    }
+    if (terms.size() > MOST_TERMS) {
+        std::stable_sort(terms.begin(), terms.end(), [](const Coherence &a, const Coherence &b) {
+            return size(a) > size(b);
+        });
+        terms.resize(MOST_TERMS);
+        std::stable_sort(terms.begin(), terms.end(), earlier_k);
     }
 }
 

@@ -8,8 +8,7 @@
 // equilibrium, needs one. Beyond that only the undephased term (k = 0)
 // carries from one pass to the next, in closed form as the uniform sample
 // does: whatever is still dephased when a pass ends is taken as lost, as
-// if spoiled. It is: a repetition time a few T2 long leaves it below a
-// count (e^-5 of it per T2... see the README).
+// if spoiled: at most e^(-TR / T2) of the signal for a repetition time TR.
 #pragma once
 
 #include <cstdint>
