@@ -58,5 +58,5 @@ end
 plain.note = 'plain sum';
 aligned.note = 'aligned sum';
 png = fullfile(output_folder, 'drift.png');
-velkora_plot({velkora_process(plain), velkora_process(aligned)}, png);
+velkora_plot({plain, aligned}, png);
 fprintf('both sums drawn to %s\n', png);

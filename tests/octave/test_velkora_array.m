@@ -33,6 +33,28 @@ setenv('VELKORA_SIM_JOURNAL', [tempname() '.txt']);
 folder = tempname();
 mkdir(folder);
 
+%% A drifting field, 6 Hz a minute of the board's time: ten runs of one
+%% scan 30 s apart (and the calls' overheads, 100 times their real time),
+%% a line of T2 50 ms, FWHM 1/(pi*50 ms) = 6.37 Hz, 100000 counts a scan.
+%% Each run's offset against its start moves at 6 Hz a minute (within 5 %:
+%% the starts are timed on the host); the aligned sum is as narrow as one
+%% run (within 10 %) and ten times as strong (within 3 %); the plain sum,
+%% smeared over 27 Hz or more, is broader. First in this process: the
+%% board's time runs from its first run, and runs at a speed-up of 1e9
+%% would carry the line out of the band.
+simulate('100', 'RESONANCE_MHZ', '21.305:1:50', 'DRIFT_HZ_PER_MIN', '6');
+drifting = velkora_array(struct('num_scans', 1), 'run', 10, 'Wait', 30, 'Quiet', true);
+rate = [drifting.t_s / 60, ones(10, 1)] \ [drifting.line.offset_hz]';
+check(abs(rate(1) - 6) < 0.3, 'the drift read from the runs: %.3f Hz a minute', rate(1));
+fwhm = 1 / (pi * 0.05);
+aligned = velkora_lines(velkora_process(velkora_sum(drifting, 'Align', true)));
+plain = velkora_lines(velkora_process(velkora_sum(drifting)));
+check(abs(aligned(1).fwhm_hz - fwhm) < 0.1 * fwhm && abs(aligned(1).amplitude - 1e6) < 3e4, ...
+      'the aligned sum: FWHM %.3f Hz (one run %.3f), amplitude %.4g (truth 1e6)', ...
+      aligned(1).fwhm_hz, fwhm, aligned(1).amplitude);
+check(plain(1).fwhm_hz > 2 * fwhm, 'the plain sum: FWHM %.3f Hz, not broader than %.3f', ...
+      plain(1).fwhm_hz, fwhm);
+
 %% An array over the pulse time, on resonance (the default line at
 %% 21.305 MHz, SF 21.305), one scan of 100000 counts after a 90 degree
 %% pulse of 10 us: the line's amplitude at the end of the pulse is
