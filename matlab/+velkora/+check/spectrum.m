@@ -22,14 +22,14 @@ function s = spectrum(s, caller, min_points)
           'velkora_process, with the fields %s'], caller, strjoin(needed, ', '));
   end
   n = numel(s.ppm);
-  if ~(n >= min_points && n >= 1 && is_column(s.f_hz, n) && ...
-       is_column(s.ppm, n) && is_column(s.spectrum, n) && ...
+  if ~(n >= min_points && n >= 1 && velkora.check.is_column(s.f_hz, n) && ...
+       velkora.check.is_column(s.ppm, n) && velkora.check.is_column(s.spectrum, n) && ...
        isreal(s.f_hz) && isreal(s.ppm) && ...
        is_ascending(s.f_hz) && all_finite(s.ppm) && all_finite(s.spectrum))
     error('velkora:badParameter', ['%s: the spectrum''s f_hz (ascending), ppm and spectrum ' ...
           'must be finite columns of one length, at least %d'], caller, max(1, min_points));
   end
-  if ~(is_real_number(s.sf_mhz) && isfinite(s.sf_mhz) && s.sf_mhz > 0)
+  if ~(velkora.check.is_finite_scalar(s.sf_mhz) && s.sf_mhz > 0)
     error('velkora:badParameter', '%s: the spectrum''s sf_mhz must be above 0', caller);
   end
   if ~(is_real_number(s.noise_rms) && (isnan(s.noise_rms) || (s.noise_rms >= 0 && ...
@@ -38,7 +38,7 @@ function s = spectrum(s, caller, min_points)
           caller);
   end
   for name = {'phase0_deg', 'phase1_deg', 'lb_hz'}
-    if ~(is_real_number(s.(name{1})) && isfinite(s.(name{1})))
+    if ~velkora.check.is_finite_scalar(s.(name{1}))
       error('velkora:badParameter', '%s: the spectrum''s %s must be a finite number', ...
             caller, name{1});
     end
@@ -69,8 +69,4 @@ end
 
 function ok = is_real_number(value)
   ok = isnumeric(value) && isscalar(value) && isreal(value);
-end
-
-function ok = is_column(value, n)
-  ok = isnumeric(value) && iscolumn(value) && numel(value) == n;
 end
