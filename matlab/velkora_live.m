@@ -98,8 +98,9 @@ function [m, history] = velkora_live(p, varargin)
   passed_on = options_to_pass_on(varargin);
   % Everything velkora_measure would refuse at the first run, refused
   % before the figure is touched.
-  velkora.board.refuse_unrunnable(velkora.board.experiment_parameters(p, 'velkora_live'), velkora.board.measure_options(passed_on, 'velkora_live'), ...
-              'velkora_live');
+  velkora.board.refuse_unrunnable(velkora.board.experiment_parameters(p, 'velkora_live'), ...
+                                  velkora.board.measure_options(passed_on, 'velkora_live'), ...
+                                  'velkora_live');
 
   figure_handle = live_figure();
   clf(figure_handle);

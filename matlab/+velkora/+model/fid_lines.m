@@ -137,7 +137,8 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
       trial = fit;
       for components = 1:2
         start = first_samples_residual(y, trial, skip);
-        trial = velkora.model.fit_poles(y, [trial.s; ringdown_start(start, ringdown_decay)], 0, fit_options);
+        trial = velkora.model.fit_poles(y, [trial.s; ringdown_start(start, ringdown_decay)], 0, ...
+                                        fit_options);
         if ~first_samples_misfit(y, trial, skip, noise_of(trial, n, y))
           first = 0;
           fit = trial;

@@ -9,7 +9,8 @@ function count = scan_count(x)
   count = NaN;
   if isfield(x, 'scans') && velkora.check.is_finite_scalar(x.scans)
     count = double(x.scans);
-  elseif isfield(x, 'params') && isfield(x.params, 'num_scans') && velkora.check.is_finite_scalar(x.params.num_scans)
+  elseif isfield(x, 'params') && isfield(x.params, 'num_scans') && ...
+         velkora.check.is_finite_scalar(x.params.num_scans)
     runs = 1;
     if isfield(x, 'cycle') && velkora.check.is_finite_scalar(x.cycle)
       runs = double(x.cycle);
