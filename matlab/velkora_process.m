@@ -214,9 +214,9 @@ function s = velkora_process(m, varargin)
   s.dc = model.dc;
   s.model = model;
   s.params = m.params;
-  s.started = velkora.record.text_field(m, 'started');
-  s.driver = velkora.record.text_field(m, 'driver');
-  s = with_record(s, m);
+  [s.started, s.driver, note, toolbox] = velkora.record.text_fields(m, 'started', 'driver', ...
+                                                                     'note', 'toolbox');
+  s = with_record(s, m, note, toolbox);
 end
 
 function points = checked_zero_fill(value, n, caller)
@@ -308,18 +308,18 @@ function ramp = linear_phase(start_rad, step_rad, points)
   end
 end
 
-function s = with_record(s, m)
+function s = with_record(s, m, note, toolbox)
   % The fields of velkora_measure that say how a measurement was made
   % (scans: the total of every run; cycle; wait_s; note; toolbox: the
-  % version of these functions), copied from m. A field m lacks, as in a
-  % measurement made before they existed, becomes [] (numbers) or ''
-  % (texts): unknown.
+  % version of these functions), from m and its texts. A field m lacks,
+  % as in a measurement made before they existed, becomes [] (numbers) or
+  % '' (texts): unknown.
   for name = {'scans', 'cycle', 'wait_s'}
     s.(name{1}) = [];
     if isfield(m, name{1})
       s.(name{1}) = m.(name{1});
     end
   end
-  s.note = velkora.record.text_field(m, 'note');
-  s.toolbox = velkora.record.text_field(m, 'toolbox');
+  s.note = note;
+  s.toolbox = toolbox;
 end
