@@ -168,13 +168,10 @@ function h = velkora_health(p, varargin)
   clock = velkora.health.scan_clock(plan.clock, plan.clock_period_s, speedup, timeout_s);
 
   h = struct();
-  h.noise_counts = noise.noise_counts;
-  h.noise_growth = noise.noise_growth;
-  h.dc_counts = noise.dc_counts;
-  h.dc_sd_counts = noise.dc_sd_counts;
-  h.iq_gain = noise.iq_gain;
-  h.iq_phase_deg = noise.iq_phase_deg;
-  h.image_rejection_db = noise.image_rejection_db;
+  for name = {'noise_counts', 'noise_growth', 'dc_counts', 'dc_sd_counts', 'iq_gain', ...
+              'iq_phase_deg', 'image_rejection_db'}
+    h.(name{1}) = noise.(name{1});
+  end
   h.ringdown_counts = ring.counts;
   h.ringdown_tau_us = ring.tau_us;
   h.trans_time_us = ring.trans_time_us;
