@@ -59,11 +59,11 @@ function a = velkora_array(p, name, values, varargin)
     error('velkora:badParameter', '%s needs p, the name of the input arrayed and its values', ...
           caller);
   end
-  [note, varargin] = note_option(varargin, caller);
+  [note, varargin] = velkora.board.note_option(varargin, caller);
   options = velkora.board.measure_options(varargin, caller);
   params = velkora.board.experiment_parameters(p, caller);
-  [name, values] = velkora.array.checked_values(name, values, params, caller);
-  plan = velkora.array.run_parameters(params, name, values, caller);
+  [name, values] = checked_values(name, values, params, caller);
+  plan = run_parameters(params, name, values, caller);
   for k = 1:numel(plan)
     velkora.board.refuse_unrunnable(plan(k), options, caller);
   end
@@ -79,9 +79,9 @@ function a = velkora_array(p, name, values, varargin)
     % as far apart as the calls.
     t_s(k) = toc(clock) * speedup;
     runs{k} = velkora_measure(plan(k), 'Quiet', true, options.pass_on{:}, 'Note', note);
-    lines{k} = velkora.array.strongest_line(runs{k});
+    lines{k} = strongest_line(runs{k});
     if ~options.Quiet
-      fprintf('%s\n', velkora.array.progress_text(name, values(k), k, count, lines{k}));
+      fprintf('%s\n', progress_text(name, values(k), k, count, lines{k}));
     end
   end
 
@@ -90,31 +90,109 @@ function a = velkora_array(p, name, values, varargin)
   a.values = values;
   a.m = vertcat(runs{:});
   a.t_s = t_s - t_s(1);
-  a.line = velkora.array.line_table(lines);
+  a.line = line_table(lines);
 end
 
-function [note, rest] = note_option(args, caller)
-  % 'Note' taken out of the name-value pairs and checked; the others are
-  % left for velkora.board.measure_options, which checks them.
-  note = '';
-  rest = args;
-  if mod(numel(args), 2) ~= 0
+function [name, values] = checked_values(name, values, params, caller)
+  % The input an array runs over and its values, checked.
+  if isa(name, 'string') && isscalar(name)
+    name = char(name);
+  end
+  inputs = fieldnames(params)';
+  numeric = inputs(~strcmp(inputs, 'shape'));
+  if ~(ischar(name) && size(name, 1) == 1 && any(strcmp(name, [{'run'}, numeric])))
+    hint = '';
+    if ischar(name) && size(name, 1) == 1
+      same_but_case = [{'run'}, inputs];
+      same_but_case = same_but_case(strcmpi(name, same_but_case));
+      if ~isempty(same_but_case)
+        hint = sprintf(' (did you mean %s?)', same_but_case{1});
+      end
+      if strcmp(name, 'shape')
+        hint = ' (shape holds no number: measure each shape with velkora_measure)';
+      end
+    end
+    error('velkora:badParameter', '%s: the name must be ''run'' or one of %s%s', caller, ...
+          strjoin(numeric, ', '), hint);
+  end
+  if ~(isnumeric(values) && isreal(values) && isvector(values) && ~isempty(values) && ...
+       all(isfinite(values)))
+    error('velkora:badParameter', '%s: the values of %s must be a vector of finite real numbers', ...
+          caller, name);
+  end
+  values = double(values(:));
+  if strcmp(name, 'run') && isscalar(values)
+    if ~(values >= 1 && values == round(values))
+      error('velkora:badParameter', ['%s: one value for ''run'' is the number of repeats, a ' ...
+            'whole number of 1 or more, not %g'], caller, values);
+    end
+    values = (1:values)';
+  end
+end
+
+function plan = run_parameters(params, name, values, caller)
+  % The inputs of every run of an array, each checked as velkora_measure checks p.
+  plan = repmat(params, numel(values), 1);
+  if strcmp(name, 'run')
     return;
   end
-  is_note = cellfun(@(option) ischar(option) && size(option, 1) == 1 && strcmpi(option, 'Note'), ...
-                    args(1:2:end));
-  if ~any(is_note)
+  for k = 1:numel(values)
+    run_params = params;
+    run_params.(name) = values(k);
+    plan(k) = velkora.board.experiment_parameters(run_params, caller);
+  end
+end
+
+function row = strongest_line(m)
+  % The tallest line of one run as a row of velkora_lines' table, or none.
+  try
+    s = velkora_process(m);
+  catch err
+    if ~strcmp(err.identifier, 'velkora:badParameter')
+      rethrow(err);
+    end
+    row = [];
     return;
   end
-  note = args{2 * find(is_note, 1, 'last')};
-  if isa(note, 'string') && isscalar(note)
-    note = char(note);
+  % The fit keeps lines 6 standard errors strong: noise gives none, and
+  % a weak run of an array (a 180 degree pulse) keeps what it holds.
+  L = velkora_lines(s, 'MinSNR', realmin);
+  row = L(1:min(1, numel(L)));
+end
+
+function table = line_table(run_rows)
+  % The strongest line of every run of an array as one table: a struct array.
+  names = {};
+  for k = 1:numel(run_rows)
+    if isstruct(run_rows{k})
+      names = fieldnames(run_rows{k})';
+      break;
+    end
   end
-  if ~velkora.check.is_text_row(note)
-    error('velkora:badParameter', '%s: option Note must be a text of one row', caller);
+  if isempty(names)
+    % No run could be processed: velkora_lines' fields as it gives them.
+    names = {'offset_hz', 'ppm', 'height', 'fwhm_hz', 't2star_ms', 'integral', 'snr', ...
+             'amplitude', 'phase_deg', 'offset_sd_hz', 'fwhm_sd_hz', 'amplitude_sd', ...
+             'integral_sd'};
   end
-  if isempty(note)
-    note = '';
+  none = cell2struct(num2cell(NaN(numel(names), 1)), names, 1);
+  table = repmat(none, numel(run_rows), 1);
+  for k = 1:numel(run_rows)
+    if isstruct(run_rows{k}) && ~isempty(run_rows{k})
+      for j = 1:numel(names)
+        table(k).(names{j}) = run_rows{k}.(names{j});
+      end
+    end
   end
-  rest = args(~logical(kron(double(is_note), [1 1])));
+end
+
+function text = progress_text(name, value, k, count, row)
+  % One line on a run of an array: which, its value and its strongest line.
+  text = sprintf('array %d of %d: %s %g: ', k, count, name, value);
+  if isstruct(row) && ~isempty(row)
+    text = [text sprintf('line %+.2f Hz, FWHM %.3g Hz, amplitude %.4g, SNR %.3g', ...
+                         row.offset_hz, row.fwhm_hz, row.amplitude, row.snr)];
+  else
+    text = [text 'no line'];
+  end
 end

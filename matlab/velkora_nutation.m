@@ -107,22 +107,13 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
   pulse_times_us = double(pulse_times_us(:));
   % The first pulse time again at the end tells whether the sample recovered.
   run_times_us = [pulse_times_us; pulse_times_us(1)];
-  for k = 1:numel(run_times_us)
-    params.pulse_time = run_times_us(k);
-    velkora.board.refuse_unrunnable(params, options, caller);
-  end
-
   count = numel(run_times_us);
-  runs = cell(count, 1);
+  plan = repmat(params, count, 1);
   for k = 1:count
-    params.pulse_time = run_times_us(k);
-    runs{k} = velkora_measure(params, 'Quiet', true, options.pass_on{:});
-    if ~options.Quiet
-      fprintf('nutation %d of %d: pulse %g us\n', k, count, run_times_us(k));
-    end
+    plan(k).pulse_time = run_times_us(k);
   end
-  measurements = [runs{1:end - 1}]';
-  repeat = runs{end};
+  [measurements, repeat] = velkora.series.measure_runs(plan, options, caller, ...
+      @(k) sprintf('nutation %d of %d: pulse %g us', k, count, run_times_us(k)));
 
   [values, values_sd, line] = velkora.series.line_signals([measurements; repeat]);
   r = struct();
@@ -143,7 +134,8 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
     return;
   end
   series = 1:numel(pulse_times_us);
-  model = @(pulse90_us) velkora.series.nutation_signal(pulse_times_us, pulse90_us, line.offset_hz);
+  model = @(pulse90_us) velkora.series.nutation_signal(pulse_times_us, pulse90_us, ...
+                                                       line.offset_hz);
   % The grid reaches down to where the sampling of the pulse times would
   % alias and up to where the longest pulse turns by little.
   spacing = min(diff(unique(pulse_times_us)));

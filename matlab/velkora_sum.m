@@ -48,7 +48,7 @@ function m = velkora_sum(a, varargin)
   if nargin < 1
     error('velkora:badParameter', '%s: give an array of velkora_array', caller);
   end
-  a = velkora.array.checked(a, caller);
+  a = velkora.check.array(a, caller);
   options = velkora.check.options(varargin, struct('Align', false), caller);
   align = velkora.check.flag(options.Align, 'Align', caller);
   runs = a.m;

@@ -47,8 +47,8 @@ function velkora_write_lines(x, file)
           caller);
   end
   if isstruct(x) && isscalar(x) && isfield(x, 'line') && isfield(x, 'm')
-    a = velkora.array.checked(x, caller);
-    [names, values] = velkora.csv.table_columns(a.line);
+    a = velkora.check.array(x, caller);
+    [names, values] = table_columns(a.line);
     % p_amplitude, not amplitude: the line has an amplitude of its own.
     value_name = a.name;
     if ~strcmp(value_name, 'run')
@@ -61,11 +61,41 @@ function velkora_write_lines(x, file)
       error('velkora:badParameter', ['%s: the first input must be a table of lines of ' ...
             'velkora_lines or an array of velkora_array'], caller);
     end
-    [names, values] = velkora.csv.table_columns(x);
+    [names, values] = table_columns(x);
     if isempty(names)
       error('velkora:badParameter', '%s: the table holds no column of numbers', caller);
     end
   end
   file = velkora.check.file_name(file, caller, 'lines.csv');
-  velkora.file.write_whole_file(file, @(partial) velkora.csv.write_table(partial, names, values), caller);
+  velkora.file.write_whole_file(file, table_text(names, values), caller);
+end
+
+function [names, values] = table_columns(table, first)
+  % The numeric columns of a table (a struct array) in a fixed order, as a matrix.
+  if nargin < 2
+    first = {'offset_hz', 'offset_sd_hz', 'ppm', 'amplitude', 'amplitude_sd', 'integral', ...
+             'integral_sd', 'fwhm_hz', 'fwhm_sd_hz', 'height', 't2star_ms', 'snr', 'phase_deg'};
+  end
+  fields = fieldnames(table)';
+  ordered = [first(ismember(first, fields)), fields(~ismember(fields, first))];
+  row_count = numel(table);
+  names = {};
+  values = zeros(row_count, 0);
+  for name = ordered
+    column = {table.(name{1})};
+    is_number = @(value) (isnumeric(value) || islogical(value)) && isscalar(value) && isreal(value);
+    if all(cellfun(is_number, column))
+      names{end + 1} = name{1};
+      values(:, end + 1) = cellfun(@double, column(:));
+    end
+  end
+end
+
+function text = table_text(names, values)
+  % A header row and rows of numbers as comma-separated values, one text.
+  text = [strjoin(names, ','), sprintf('\n')];
+  if ~isempty(values)
+    row_format = [strjoin(repmat({'%.17g'}, 1, numel(names)), ','), '\n'];
+    text = [text, sprintf(row_format, values')];
+  end
 end

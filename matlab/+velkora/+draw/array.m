@@ -40,7 +40,7 @@ function array(figure_handle, a)
     tallest = max([tallest; y{k}(in_zoom)]);
   end
   step = 1.1 * max(tallest, 1e-3);
-  label = velkora.array.value_label(a.name);
+  label = value_label(a.name);
   colours = lines(count);
 
   ax = velkora.draw.panel(figure_handle, [0.08 0.08 0.55 0.84], 'spectrum');
@@ -90,4 +90,16 @@ function limits = value_limits(values)
     margin = max(1, abs(low));
   end
   limits = [low - margin, high + margin];
+end
+
+function label = value_label(name)
+  % The arrayed input's name with its unit, for an axis: 'pulse_time
+  % (us)'; 'run' as it is.
+  units = {'SF', 'MHz'; 'SW', 'kHz'; 'pulse_time', 'us'; 'trans_time', 'us'; ...
+           'repetition_delay', 's'; 'tx_phase', 'degrees'; 'adc_freq', 'MHz'};
+  label = name;
+  at = find(strcmp(name, units(:, 1)), 1);
+  if ~isempty(at)
+    label = sprintf('%s (%s)', name, units{at, 2});
+  end
 end

@@ -1,8 +1,11 @@
-function nutation_result(figure_handle, r)
+function nutation_result(figure_handle, r, fitted_signal)
 %NUTATION_RESULT Draw a nutation series of velkora_nutation: its points, its fit and the 90 degree pulse.
-%   velkora.draw.nutation_result(figure_handle, r)
+%   velkora.draw.nutation_result(figure_handle, r, fitted_signal)
 %
-%   r is checked by the caller. One panel, tagged 'nutation': the line's
+%   r is checked by the caller; fitted_signal(t_us) is the fitted curve,
+%   the signed signal (counts) at the pulse times t_us (a column): the
+%   series' model, velkora.series.nutation_signal, scaled by the fit.
+%   One panel, tagged 'nutation': the line's
 %   signed signal at the end of the pulse against the pulse time, each
 %   point with +-1 standard error, the fitted curve (the pulse's rotation
 %   off resonance included) with the 90 degree pulse marked, and the 90
@@ -13,8 +16,7 @@ function nutation_result(figure_handle, r)
   shown = [r.signal(:) + r.signal_sd(:); r.signal(:) - r.signal_sd(:)] / 1e3;
   if isfinite(r.pulse90_us) && isfinite(r.fit_amplitude)
     t_us = linspace(0, max(r.pulse_time_us), 600)';
-    fitted = r.fit_amplitude * real(velkora.series.nutation_signal(t_us, r.pulse90_us, ...
-                                                                  r.offset_hz));
+    fitted = fitted_signal(t_us);
     plot(ax, t_us, fitted / 1e3, '-');
     shown = [shown; fitted / 1e3];
     plot(ax, r.pulse90_us * [1 1], [0 r.fit_amplitude / 1e3], 'k--');

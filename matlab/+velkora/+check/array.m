@@ -1,6 +1,6 @@
-function a = checked(a, caller)
-%CHECKED An array of velkora_array, its fields checked.
-%   a = velkora.array.checked(a, caller)
+function a = array(a, caller)
+%ARRAY An array of velkora_array, its fields checked.
+%   a = velkora.check.array(a, caller)
 %
 %   Refuses with velkora:badParameter anything but a scalar struct with
 %   the fields velkora_array gives: name (text), values (a numeric
