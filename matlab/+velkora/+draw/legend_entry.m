@@ -23,7 +23,7 @@ function label = legend_entry(x)
   if isfield(x, 'started') && ~isempty(x.started)
     parts{end + 1} = x.started;
   end
-  if isfield(x, 'note') && velkora.check.is_text_row(x.note) && ~isempty(x.note)
+  if isfield(x, 'note') && ischar(x.note) && size(x.note, 1) == 1
     parts{end + 1} = x.note;
   end
   label = strjoin(parts, ', ');
