@@ -73,11 +73,11 @@ function a = velkora_array(p, name, values, varargin)
   lines = cell(count, 1);
   t_s = zeros(count, 1);
   speedup = velkora.board.speedup();
-  clock = tic;
+  since_first = tic;
   for k = 1:count
     % Every run waits the same 'Wait' before its start: the starts lie
     % as far apart as the calls.
-    t_s(k) = toc(clock) * speedup;
+    t_s(k) = toc(since_first) * speedup;
     runs{k} = velkora_measure(plan(k), 'Quiet', true, options.pass_on{:}, 'Note', note);
     lines{k} = strongest_line(runs{k});
     if ~options.Quiet

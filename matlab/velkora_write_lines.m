@@ -70,12 +70,13 @@ function velkora_write_lines(x, file)
   velkora.file.write_whole_file(file, table_text(names, values), caller);
 end
 
-function [names, values] = table_columns(table, first)
-  % The numeric columns of a table (a struct array) in a fixed order, as a matrix.
-  if nargin < 2
-    first = {'offset_hz', 'offset_sd_hz', 'ppm', 'amplitude', 'amplitude_sd', 'integral', ...
-             'integral_sd', 'fwhm_hz', 'fwhm_sd_hz', 'height', 't2star_ms', 'snr', 'phase_deg'};
-  end
+function [names, values] = table_columns(table)
+  % The numeric columns of a table (a struct array) as a matrix: the known
+  % ones first, each standard error after its value, then the others in
+  % the table's order. A field is a column when it holds one real number
+  % or logical value in every row.
+  first = {'offset_hz', 'offset_sd_hz', 'ppm', 'amplitude', 'amplitude_sd', 'integral', ...
+           'integral_sd', 'fwhm_hz', 'fwhm_sd_hz', 'height', 't2star_ms', 'snr', 'phase_deg'};
   fields = fieldnames(table)';
   ordered = [first(ismember(first, fields)), fields(~ismember(fields, first))];
   row_count = numel(table);
