@@ -139,7 +139,7 @@ function m = velkora_measure(p, varargin)
     saturated = saturated || step.saturated;
   end
   fid = sum(runs, 2);
-  warn_unless_cycle_recovered(runs, 'velkora_measure');
+  warn_unless_cycle_recovered(runs, steps, 'velkora_measure');
   if saturated
     warning('velkora:saturated', ['acquired samples sit at the int32 limits: ' ...
             'use fewer scans or less amplitude']);
