@@ -26,6 +26,12 @@ function [result, warned] = run_capturing(call)
   lastwarn('', '');
   text = evalc('result = call();');
   warned = unique(known(cellfun(@(phrase) ~isempty(strfind(text, phrase)), known(:, 2)), 1))';
+  % A warning none of ours (a solver's own) is a fault of its own.
+  for line = regexp(text, 'warning: (?!called from)[^\n]*', 'match')
+    if ~any(cellfun(@(phrase) ~isempty(strfind(line{1}, phrase)), known(:, 2)))
+      warned{end + 1} = ['unknown ' line{1}];
+    end
+  end
   [~, last] = lastwarn();
   if ~isempty(last) && ~any(strcmp(last, warned))
     warned{end + 1} = ['unknown ' last];
