@@ -56,17 +56,27 @@ function L = velkora_lines(s, varargin)
 %                   s.spectrum times Hz: sw_hz/2 times its FID amplitude at
 %                   the start of the spectrum's time axis (with the back
 %                   prediction of velkora_process, the pulse's effective
-%                   centre; without, the first sample)
+%                   centre; without, the first sample), with the sign the
+%                   line has in the absorption spectrum: an inverted line
+%                   (a difference spectrum) reads negative
 %     snr           height / (2*s.noise_rms)
 %     amplitude     its FID amplitude extrapolated back to the end of the
-%                   pulse, in counts summed over the scans: the amount to
-%                   compare between lines whatever their widths and the
-%                   transient time
+%                   pulse, in counts summed over the scans, signed as
+%                   integral: the amount to compare between lines whatever
+%                   their widths and the transient time
 %     phase_deg     its phase at the end of the pulse, degrees
 %     offset_sd_hz, fwhm_sd_hz, amplitude_sd, integral_sd
 %                   the standard errors of offset_hz, fwhm_hz, amplitude
 %                   and integral
-%   Every line reported has a width, integral, amplitude and SNR above 0.
+%     edge          true for a line the receiver's filter no longer
+%                   passes flat: its half-height points reach beyond
+%                   0.4*sw_hz from SF, where the filter starts to fall
+%                   (its amount then reads low, its shape is no longer the
+%                   model's); velkora:edgeLine names such lines
+%   Every line reported has a width and an SNR above 0; a height above 0
+%   (the size of its top, whatever its sign); an integral and an
+%   amplitude of the sign of the line in the absorption spectrum (the
+%   strongest is positive: velkora_process phases it so).
 %
 %   Options (name-value pairs, names in any case):
 %     'MinSNR'   the least snr of a line reported (default 10). The fit
@@ -89,6 +99,8 @@ function L = velkora_lines(s, varargin)
 %   A line whose FID is cut off by the window (T2 longer than the
 %   acquisition) is fitted in the time domain: its width and T2* hold,
 %   with larger errors the longer it lasts beyond the window.
+%
+%   Warnings: velkora:edgeLine (lines in the filter's edge, above).
 %
 %   Errors: velkora:badParameter (s is not a spectrum of velkora_process,
 %   its model is not velkora_process's, its f_hz without a model is not
@@ -140,6 +152,13 @@ function L = velkora_lines(s, varargin)
 
   offset_hz = model.offset_hz(taken);
   fwhm_hz = model.fwhm_hz(taken);
+  % The sign each line has in the phased absorption spectrum: the angle
+  % of its amplitude at the start of the phase's time axis, less
+  % phase0_deg (as angles: no overflow however far back).
+  phased_deg = angle(model.amplitude) * 180 / pi - ...
+               model.samples_before * imag(broadened) * 180 / pi - s.phase0_deg;
+  signs = 1 - 2 * (cosd(phased_deg(taken)) < 0);
+  edge = abs(offset_hz) + fwhm_hz / 2 > 0.4 * sw_hz;
   hz_to_ppm = (s.ppm(end) - s.ppm(1)) / max(s.f_hz(end) - s.f_hz(1), realmin);
   if numel(s.ppm) < 2
     hz_to_ppm = 1 / s.sf_mhz;
@@ -149,15 +168,22 @@ function L = velkora_lines(s, varargin)
              'height', num2cell(height(taken)), ...
              'fwhm_hz', num2cell(fwhm_hz + s.lb_hz), ...
              't2star_ms', num2cell(1000 ./ (pi * fwhm_hz)), ...
-             'integral', num2cell(abs(shown(taken)) * sw_hz / 2), ...
+             'integral', num2cell(signs .* abs(shown(taken)) * sw_hz / 2), ...
              'snr', num2cell(snr(taken)), ...
-             'amplitude', num2cell(abs(model.amplitude0(taken))), ...
+             'amplitude', num2cell(signs .* abs(model.amplitude0(taken))), ...
              'phase_deg', num2cell(model.phase_deg(taken)), ...
              'offset_sd_hz', num2cell(model.offset_sd_hz(taken)), ...
              'fwhm_sd_hz', num2cell(model.fwhm_sd_hz(taken)), ...
              'amplitude_sd', num2cell(model.amplitude0_sd(taken)), ...
-             'integral_sd', num2cell(shown_sd(taken) * sw_hz / 2));
+             'integral_sd', num2cell(shown_sd(taken) * sw_hz / 2), ...
+             'edge', num2cell(edge));
   L = reshape(L, [], 1);
+  if any(edge)
+    warning('velkora:edgeLine', ['%s: the line(s) at %s Hz reach beyond 0.4 of the spectral ' ...
+            'width (%g Hz) from SF, where the receiver''s filter no longer passes them flat: ' ...
+            'their amounts read low; put them nearer SF or widen SW'], caller, ...
+            mat2str(offset_hz(edge)', 6), sw_hz);
+  end
 end
 
 function model = checked_model(s, caller)

@@ -27,9 +27,11 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
 %   min_significance standard errors is dropped (the weakest first, the
 %   rest fitted again), so that noise alone gives no line. A component
 %   that dies away faster than ringdown_s (a time constant shorter than
-%   max(2 samples, 50 us)) is no line but the probe's ring-down: it is
-%   fitted (up to two such components, looked for in the first samples)
-%   and reported apart. If the first samples cannot be fitted so, the
+%   max(2 samples, 50 us)) at 0 Hz (within 3 standard errors of its
+%   offset) is no line but the probe's ring-down, which rings at its
+%   tuning, SF: it is fitted (up to two such components, looked for in
+%   the first samples) and reported apart. A component as fast elsewhere
+%   is a broad line, and stays one. If the first samples cannot be fitted so, the
 %   lines are fitted from sample first_sample on. Fewer than 8 samples, or
 %   samples that are not all finite, give no line, a dc of 0 and a
 %   noise_sd of NaN.
@@ -39,7 +41,8 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
 %                       (default 6: on noise alone a line that far above
 %                       its error turns up in fewer than 1 of 1000 FIDs)
 %     max_lines         the most lines (and ring-down components) fitted
-%                       (default 40); the weakest go first
+%                       (default Inf: every line that stands above the
+%                       noise); the weakest go first
 %     ringdown_s        the time constant below which a component is
 %                       ring-down (default max(2/sw_hz, 50e-6))
 %     min_fwhm_hz       the least width a line is given (default
@@ -94,7 +97,7 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   n = numel(y);
   sw_hz = double(sw_hz);
   min_significance = option_value(options, 'min_significance', 6);
-  max_lines = option_value(options, 'max_lines', 40);
+  max_lines = option_value(options, 'max_lines', Inf);
   ringdown_s = option_value(options, 'ringdown_s', max(2 / sw_hz, 50e-6));
   min_fwhm_hz = option_value(options, 'min_fwhm_hz', 0.01 * sw_hz / max(n, 1));
   % Per sample: the decay above which a component is ring-down, and the
@@ -195,7 +198,20 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
     fit = fit_poles(y, fit.s(keep), first, fit_options);
   end
   sigma = noise_of(fit, count, y);
-  F = result(fit, first, -real(fit.s) > ringdown_decay, sw_hz, delay_s, n, sigma);
+  F = result(fit, first, ringing(fit, sigma, ringdown_decay), sw_hz, delay_s, n, sigma);
+end
+
+function ring = ringing(fit, sigma, ringdown_decay)
+  % The probe's ring-down: components that die away faster than it may
+  % and ring at 0 Hz, within 3 standard errors of their offset (and a
+  % millionth of a turn per sample, for data without noise).
+  p = numel(fit.s);
+  ring = -real(fit.s) > ringdown_decay;
+  if any(ring)
+    [~, inverse] = solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
+    offset_sd = sigma * sqrt(max(real(diag(inverse(p + 2:2 * p + 1, p + 2:2 * p + 1))), 0));
+    ring = ring & abs(imag(fit.s)) <= 3 * offset_sd + 2 * pi * 1e-6;
+  end
 end
 
 function sigma = noise_of(fit, count, y)
@@ -258,7 +274,9 @@ function s = clean_poles(spectrum, count, sw_hz, sigma, most, first_round)
   taken_z = zeros(0, 1);
   taken_a = zeros(0, 1);
   open = true(size(candidates));
-  for found = 1:2 * most + 4
+  tries = 0;
+  while tries < 2 * most + 4
+    tries = tries + 1;
     left = real(values) .^ 2 + imag(values) .^ 2;
     left(~open) = 0;
     [peak, c] = max(left);

@@ -275,6 +275,77 @@ else
   note_failure('another program''s spectrum: lines at %s Hz', mat2str([L.offset_hz], 6));
 end
 
+%% Signed amounts: an inverted line (negative amplitude in the simulated
+%% sample) beside a positive one reads negative, integral and amplitude,
+%% and the ratio of the two is the truth within 3 %: -0.4 times what the
+%% 10 us pulse leaves at -3 kHz against +5 kHz, over three seeds.
+truth_ratio = -0.4 * transverse_left(-3000, 10, 1, 10) / transverse_left(5000, 10, 1, 10);
+for seed = 31:33
+  simulate(seed, 'RESONANCE_MHZ', resonances([5000 -3000], [1 -0.4], [30 40]));
+  L = velkora_lines(velkora_process(velkora_measure(p, 'Quiet', true)));
+  match = matched(L, [5000 -3000], 3);
+  if all(match > 0)
+    up = L(match(1));
+    down = L(match(2));
+    check(up.integral > 0 && up.amplitude > 0 && down.integral < 0 && down.amplitude < 0 && ...
+          abs(down.integral / up.integral / truth_ratio - 1) < 0.03 && ...
+          abs(down.amplitude / up.amplitude / truth_ratio - 1) < 0.03, ...
+          'seed %d: integrals %.4g and %.4g, amplitudes %.4g and %.4g, ratio truth %.4f', seed, ...
+          up.integral, down.integral, up.amplitude, down.amplitude, truth_ratio);
+  else
+    note_failure('seed %d: signed lines at %s Hz', seed, mat2str([L.offset_hz], 6));
+  end
+end
+
+%% A broad line off resonance (T2 30 us, 10.6 kHz wide, at +800 Hz) beside
+%% a narrow one is a line, not the probe's ring-down: in the table with its
+%% amount within 10 % of SIGNAL*8*8 (the 10 us pulse leaves 0.9998 of it
+%% at 800 Hz), over three seeds.
+for seed = 34:36
+  simulate(seed, 'RESONANCE_MHZ', resonances([800 5000], [8 1], [0.03 50]));
+  L = velkora_lines(velkora_process(velkora_measure(p, 'Quiet', true)), 'MinSNR', 3);
+  match = matched(L, [800 5000], 200);
+  truth = 8e5 * 8 * transverse_left(800, 10, 1, 10);
+  check(all(match > 0) && numel(L) == 2 && abs(L(match(1)).amplitude / truth - 1) < 0.1, ...
+        'seed %d: broad line: lines at %s Hz, amplitudes %s, truth %.4g', seed, ...
+        mat2str([L.offset_hz], 5), mat2str([L.amplitude], 4), truth);
+end
+
+%% Edges: a line whose half-height reaches beyond 0.4 SW (20 kHz), where
+%% the receiver's filter starts to fall, is flagged, with one warning;
+%% one at 19.5 kHz (3 Hz wide) is in the flat part and is not.
+simulate(37, 'RESONANCE_MHZ', resonances([5000 19500 -21000 22000], [1 1 1 1], [100 100 100 100]));
+s = velkora_process(velkora_measure(p, 'Quiet', true));
+lastwarn('', '');
+L = [];
+text = evalc('L = velkora_lines(s, ''MinSNR'', 3);');
+[~, id] = lastwarn();
+warnings = numel(regexp(text, 'warning: (?!called from)'));
+match = matched(L, [5000 19500 -21000 22000], 3);
+if all(match > 0)
+  check(isequal([L(match).edge], [false false true true]) && strcmp(id, 'velkora:edgeLine') && ...
+        warnings == 1, 'edges: flags %s, warning "%s" %d times', mat2str([L(match).edge]), id, ...
+        warnings);
+else
+  note_failure('edges: lines at %s Hz', mat2str([L.offset_hz], 6));
+end
+
+%% No cap on the lines: 60 across the band (T2 20 to 89 ms, amplitudes
+%% 0.3 to 1), all found, none extra, each within 4 standard errors of its
+%% offset, over two seeds.
+offset_hz = linspace(-19000, 19000, 60) + 37;
+relative = 0.3 + 0.7 * mod((1:60) * 7, 11) / 11;
+t2_ms = 20 + mod((1:60) * 13, 70);
+for seed = 38:39
+  simulate(seed, 'RESONANCE_MHZ', resonances(offset_hz, relative, t2_ms));
+  L = velkora_lines(velkora_process(velkora_measure(p, 'Quiet', true), 'ZeroFill', 65536));
+  [match, extra] = matched(L, offset_hz, 3);
+  found = match(match > 0);
+  check(all(match > 0) && isempty(extra) && ...
+        all(abs([L(found).offset_hz] - offset_hz(match > 0)) < 4 * [L(found).offset_sd_hz]), ...
+        'seed %d: %d of 60 lines found, %d extra', seed, nnz(match), numel(extra));
+end
+
 %% Noise alone, 40 times, 20 of them with a DC offset: no line at any
 %% MinSNR, the noise within 10 %.
 found = 0;
