@@ -63,14 +63,14 @@ function x = velkora_read_jcamp(file)
 %   See also velkora_write_jcamp, velkora_process, velkora_lines, velkora_plot.
 
   caller = 'velkora_read_jcamp';
-  file = checked_file_name(file, caller, 'fid.jdx');
+  file = velkora.check.file_name(file, caller, 'fid.jdx');
   [handle, reason] = fopen(file, 'r');
   if handle < 0
     error('velkora:cannotRead', '%s: cannot open %s: %s', caller, file, reason);
   end
   bytes = fread(handle, Inf, '*uint8');
   fclose(handle);
-  records = jcamp_records(char(bytes(:)'), file, caller);
+  records = velkora.jcamp.records(char(bytes(:)'), file, caller);
   header = struct('records', records, 'file', file, 'caller', caller);
 
   sf_mhz = header_number(header, '.OBSERVEFREQUENCY', true);
@@ -168,7 +168,7 @@ function s = spectrum_of(header, spectrum, x_hz, sf_mhz, ours)
   s.sf_mhz = sf_mhz;
   s.noise_rms = own_number(header, '$NOISERMS', []);
   if isempty(s.noise_rms)
-    s.noise_rms = baseline_noise_rms(spectrum);
+    s.noise_rms = velkora.spectrum.baseline_noise_rms(spectrum);
   end
   s.params = params;
   s = with_own_record(s, header, ours);
@@ -252,13 +252,13 @@ function [x_values, pages, x_units, data_type] = data_of(header)
   form = upper(regexprep(record.value, '\s', ''));
   pages.line = record.line;
   if strcmp(form, '(X++(Y..Y))')
-    y = jcamp_table_values(record.more, record.line + 1, false, header.file, header.caller);
+    y = velkora.jcamp.table_values(record.more, record.line + 1, false, header.file, header.caller);
     count = header_number(header, 'NPOINTS', true);
     x_values = evenly_spaced(header, record, numel(y), count, header_number(header, 'FIRSTX', true), ...
                              header_number(header, 'LASTX', true));
     pages.values = y * y_factor;
   elseif strcmp(form, '(XY..XY)')
-    [x_values, y] = jcamp_table_values(record.more, record.line + 1, true, header.file, ...
+    [x_values, y] = velkora.jcamp.table_values(record.more, record.line + 1, true, header.file, ...
                                        header.caller);
     x_values = x_values * x_factor;
     pages.values = y * y_factor;
@@ -312,11 +312,11 @@ function [x_values, pages, x_units] = ntuples_data(header)
       fail(header, record.line, sprintf('the symbol %s is not in ##SYMBOL=', symbol));
     end
     if ~isempty(spread)
-      y = jcamp_table_values(record.more, record.line + 1, false, header.file, header.caller);
+      y = velkora.jcamp.table_values(record.more, record.line + 1, false, header.file, header.caller);
       count = page_points(header, k, dims(at));
       page_x = evenly_spaced(header, record, numel(y), count, firsts(x_at), lasts(x_at));
     else
-      [page_x, y] = jcamp_table_values(record.more, record.line + 1, true, header.file, ...
+      [page_x, y] = velkora.jcamp.table_values(record.more, record.line + 1, true, header.file, ...
                                        header.caller);
       page_x = page_x * factors(x_at);
     end
