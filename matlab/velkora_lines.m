@@ -124,6 +124,7 @@ function L = velkora_lines(s, varargin)
     [model, s.noise_rms] = velkora.spectrum.model_of_spectrum(s, caller);
   end
 
+  model = with_voigt_fields(model);
   sw_hz = model.sw_hz;
   m = numel(model.s);
   r = numel(model.ringdown.s);
@@ -143,15 +144,29 @@ function L = velkora_lines(s, varargin)
   g_s = -D * shown;
   shown_sd = sqrt(max(abs(g_a) .^ 2 .* C_aa + abs(g_s) .^ 2 .* C_ss + ...
                       2 * real(conj(g_a) .* C_as .* g_s), 0));
-  height = velkora.spectrum.line_heights(abs(model.amplitude), abs(shown), real(broadened), model.points, ...
-                        model.samples_before, model.back_prediction);
+  height = velkora.spectrum.line_heights(abs(model.amplitude), abs(shown), real(broadened), ...
+                        model.points, model.samples_before, model.back_prediction, model.gauss, ...
+                        model.delay_s * sw_hz);
   snr = height / (2 * s.noise_rms);
   taken = find(snr >= min_snr & height > 0);
   [~, order] = sort(height(taken), 'descend');
   taken = taken(order);
 
   offset_hz = model.offset_hz(taken);
-  fwhm_hz = model.fwhm_hz(taken);
+  gauss_hz = model.gauss_fwhm_hz(taken);
+  fwhm_hz = velkora.model.voigt_fwhm(model.fwhm_hz(taken), gauss_hz);
+  [broadened_hz, broadened_sd_hz] = velkora.model.voigt_fwhm(model.fwhm_hz(taken) + s.lb_hz, ...
+      gauss_hz, model.fwhm_sd_hz(taken), model.gauss_fwhm_sd_hz(taken), ...
+      model.fwhm_gauss_cov_hz2(taken));
+  % A fit that does not hold has no standard errors to give.
+  misfit = model.misfit(taken);
+  offset_sd_hz = model.offset_sd_hz(taken);
+  amplitude_sd = model.amplitude0_sd(taken);
+  integral_sd = shown_sd(taken) * sw_hz / 2;
+  offset_sd_hz(misfit) = NaN;
+  broadened_sd_hz(misfit) = NaN;
+  amplitude_sd(misfit) = NaN;
+  integral_sd(misfit) = NaN;
   % The sign each line has in the phased absorption spectrum: the angle
   % of its amplitude at the start of the phase's time axis, less
   % phase0_deg (as angles: no overflow however far back).
@@ -166,16 +181,17 @@ function L = velkora_lines(s, varargin)
   L = struct('offset_hz', num2cell(offset_hz), ...
              'ppm', num2cell(s.ppm(1) + (offset_hz - s.f_hz(1)) * hz_to_ppm), ...
              'height', num2cell(height(taken)), ...
-             'fwhm_hz', num2cell(fwhm_hz + s.lb_hz), ...
+             'fwhm_hz', num2cell(broadened_hz), ...
+             'gauss_fwhm_hz', num2cell(gauss_hz), ...
              't2star_ms', num2cell(1000 ./ (pi * fwhm_hz)), ...
              'integral', num2cell(signs .* abs(shown(taken)) * sw_hz / 2), ...
              'snr', num2cell(snr(taken)), ...
              'amplitude', num2cell(signs .* abs(model.amplitude0(taken))), ...
              'phase_deg', num2cell(model.phase_deg(taken)), ...
-             'offset_sd_hz', num2cell(model.offset_sd_hz(taken)), ...
-             'fwhm_sd_hz', num2cell(model.fwhm_sd_hz(taken)), ...
-             'amplitude_sd', num2cell(model.amplitude0_sd(taken)), ...
-             'integral_sd', num2cell(shown_sd(taken) * sw_hz / 2), ...
+             'offset_sd_hz', num2cell(offset_sd_hz), ...
+             'fwhm_sd_hz', num2cell(broadened_sd_hz), ...
+             'amplitude_sd', num2cell(amplitude_sd), ...
+             'integral_sd', num2cell(integral_sd), ...
              'edge', num2cell(edge));
   L = reshape(L, [], 1);
   if any(edge)
@@ -183,6 +199,45 @@ function L = velkora_lines(s, varargin)
             'width (%g Hz) from SF, where the receiver''s filter no longer passes them flat: ' ...
             'their amounts read low; put them nearer SF or widen SW'], caller, ...
             mat2str(offset_hz(edge)', 6), sw_hz);
+  end
+  if any(misfit)
+    reach = max(2 * fwhm_hz(misfit), 4 * sw_hz / model.points);
+    ranges = sprintf('%.1f to %.1f Hz, ', merged_ranges(offset_hz(misfit) - reach, ...
+                                                       offset_hz(misfit) + reach)');
+    warning('velkora:poorFit', ['%s: the fit leaves more than the noise from %s: the lines ' ...
+            'there are not the model''s (damped Lorentzian or Voigt lines); their standard ' ...
+            'errors are NaN, and their figures only rough'], caller, ranges(1:end - 2));
+  end
+end
+
+function ranges = merged_ranges(low, high)
+  % The intervals [low high] joined where they overlap, by their start.
+  [low, order] = sort(low(:));
+  high = high(order);
+  ranges = [low(1), high(1)];
+  for j = 2:numel(low)
+    if low(j) <= ranges(end, 2)
+      ranges(end, 2) = max(ranges(end, 2), high(j));
+    else
+      ranges(end + 1, :) = [low(j), high(j)]; %#ok<AGROW>
+    end
+  end
+end
+
+function model = with_voigt_fields(model)
+  % A model fitted before lines could be Voigt lines is all Lorentzian,
+  % and held.
+  m = numel(model.s);
+  for name = {'gauss', 'gauss_fwhm_hz', 'gauss_fwhm_sd_hz', 'fwhm_gauss_cov_hz2'}
+    if ~isfield(model, name{1})
+      model.(name{1}) = zeros(m, 1);
+    end
+  end
+  if ~isfield(model, 'misfit')
+    model.misfit = false(m, 1);
+  end
+  if ~isfield(model, 'delay_s')
+    model.delay_s = 0;
   end
 end
 

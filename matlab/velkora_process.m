@@ -288,7 +288,7 @@ function phase0_deg = strongest_line_phase(model, at_start, broadened, samples_b
     return;
   end
   height = velkora.spectrum.line_heights(abs(model.amplitude), abs(at_start), real(broadened), n, ...
-                        samples_before, predicted);
+                        samples_before, predicted, model.gauss, model.delay_s * model.sw_hz);
   [~, j] = max(height);
   % The angle of a*z^-D, as angles: no overflow however far back.
   phase0_deg = (angle(model.amplitude(j)) - samples_before * imag(broadened(j))) * 180 / pi;

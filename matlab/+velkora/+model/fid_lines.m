@@ -198,7 +198,14 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
     fit = velkora.model.fit_poles(y, fit.s(keep), first, fit_options);
   end
   sigma = noise_of(fit, count, y);
-  F = result(fit, first, ringing(fit, sigma, ringdown_decay), sw_hz, delay_s, n, sigma);
+  ring = ringing(fit, sigma, ringdown_decay);
+  % Lines the Lorentzians do not hold (split into close lines, or leaving
+  % a misfit): Voigt lines where they fit better.
+  [fit, taken] = velkora.model.voigt_lines(y, fit, first, ~ring, delay_s * sw_hz, sw_hz, ...
+                                           fit_options.min_decay);
+  ring = [ring(~taken); false(numel(fit.s) - nnz(~taken), 1)];
+  sigma = noise_of(fit, count, y);
+  F = result(fit, first, ring, sw_hz, delay_s, n, sigma);
 end
 
 function ring = ringing(fit, sigma, ringdown_decay)
@@ -402,7 +409,15 @@ end
 function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
   % The fields of F from the fit; ringing marks the ring-down's poles.
   p = numel(fit.s);
-  if p > 0
+  if ~isfield(fit, 'gauss')
+    fit.gauss = zeros(p, 1);
+  end
+  gauss_var = zeros(p, 1);
+  decay_gauss_cov = zeros(p, 1);
+  if any(fit.gauss > 0)
+    [covariance, gauss_var, decay_gauss_cov] = ...
+        velkora.model.voigt_covariance(fit, first, n, delay_s * sw_hz, sigma);
+  elseif p > 0
     [~, inverse] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
     covariance = sigma ^ 2 * inverse;
   else
@@ -423,8 +438,11 @@ function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
   C_aa = real(diag(covariance(2:m + 1, 2:m + 1)));
   C_ss = real(diag(covariance(m + r + 2:2 * m + r + 1, m + r + 2:2 * m + r + 1)));
   C_as = diag(covariance(2:m + 1, m + r + 2:2 * m + r + 1));
+  gauss = fit.gauss(lines);
   D = delay_s * sw_hz;
-  back = exp(-s * D);
+  % Back to the end of the pulse, where a Voigt line's Gaussian envelope
+  % has its top (velkora.model.voigt_columns at k = -D).
+  back = exp(-s * D + gauss * D ^ 2);
   amplitude0 = a .* back;
   % d amplitude0 = back*d a - D*amplitude0*d s.
   g_a = back;
@@ -443,6 +461,13 @@ function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
   F.phase_sd_deg = F.amplitude0_sd ./ abs(amplitude0) * 180 / pi;
   F.significance = abs(a) ./ F.amplitude_sd;
   F.s = s;
+  % The Gaussian part of Voigt lines (0 for a Lorentzian line): its decay
+  % per sample squared, its full width at half height and their errors.
+  F.gauss = gauss;
+  F.gauss_fwhm_hz = 2 * sqrt(gauss * log(2)) * sw_hz / pi;
+  hz_per_gauss = (sw_hz / pi) * sqrt(log(2) ./ max(gauss, realmin)) .* (gauss > 0);
+  F.gauss_fwhm_sd_hz = hz_per_gauss .* sqrt(max(gauss_var(lines), 0));
+  F.fwhm_gauss_cov_hz2 = (sw_hz / pi) * hz_per_gauss .* decay_gauss_cov(lines);
   F.dc = fit.dc;
   F.dc_sd = sqrt(real(covariance(1, 1)));
   F.noise_sd = sigma;
@@ -451,8 +476,13 @@ function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
                       'tau_s', 1 ./ (-real(rs) * sw_hz), 'amplitude', fit.amplitude(rings), ...
                       'amplitude_sd', sqrt(real(diag(covariance(m + 2:m + r + 1, m + 2:m + r + 1)))));
   F.first_sample = first;
+  % Where the model does not hold: lines whose neighbourhood the fit
+  % leaves above the noise (velkora.model.line_misfit).
+  [F.misfit, F.misfit_excess] = velkora.model.line_misfit(fit.residual, sw_hz, F.offset_hz, ...
+      velkora.model.voigt_fwhm(F.fwhm_hz, F.gauss_fwhm_hz));
   F.covariance = covariance;
   F.sw_hz = sw_hz;
   F.points = n;
   F.delay_s = delay_s;
 end
+

@@ -152,11 +152,7 @@ function total = left_over(fit, y, undo, n)
   % What the model leaves of the measured samples (its line broadening
   % undone) and all the window holds after them.
   fitted = numel(undo);
-  model = fit.dc + velkora.model.damped_columns(fit.s, 0, fitted) * fit.amplitude;
-  if ~isempty(fit.ringdown.s)
-    model = model + velkora.model.damped_columns(fit.ringdown.s, 0, fitted) * fit.ringdown.amplitude;
-  end
-  residual = y(1:fitted) .* undo - model;
+  residual = y(1:fitted) .* undo - velkora.model.model_samples(fit, fitted);
   total = sum(real(residual) .^ 2 + imag(residual) .^ 2) + ...
           sum(real(y(n + 1:end)) .^ 2 + imag(y(n + 1:end)) .^ 2);
 end
