@@ -170,4 +170,23 @@ end
 check(false_lines == 0 && worst < 0.05, 'noise alone: %d lines in 100 FIDs, noise off by %.3f', ...
       false_lines, worst);
 
+%% Lorentzian lines are neither Voigt lines nor misfits, however strong:
+%% 40 FIDs of a line 1e5 times the noise, a pair 1.2 widths apart and a
+%% weak line (SNR about 30) give no Gaussian part and no misfit.
+n = 8192;
+sw_hz = 20000;
+offset_hz = [-4000; 1500; 1500 + 1.2 * 6; 6000];
+fwhm_hz = [3; 6; 6; 10];
+amplitude = [2e6 * exp(1i); 3000; 2000i; 40];
+voigt = 0;
+misfits = 0;
+for trial = 1:40
+  y = made_fid(n, sw_hz, offset_hz, fwhm_hz, amplitude, 5 - 2i, 20);
+  F = velkora.model.fid_lines(y, sw_hz, 1e-4);
+  voigt = voigt + nnz(F.gauss > 0);
+  misfits = misfits + nnz(F.misfit);
+end
+check(voigt == 0 && misfits == 0, 'Lorentzian lines: %d Voigt lines and %d misfits in 40 FIDs', ...
+      voigt, misfits);
+
 finish_checks('line model');

@@ -87,6 +87,30 @@ function check_lines(label, L, offset_hz, relative, t2_ms, p)
   end
 end
 
+% A measurement as velkora_measure gives it, of a FID made here: 16384
+% points at 50 kHz, a hard 10 us pulse and a 20 us transient time, so
+% that velkora_process takes the signal to start 20 + 20/pi us before the
+% first point.
+function m = made_measurement(fid)
+  n = numel(fid);
+  sw_hz = 50000;
+  m = struct('params', struct('SF', 21.3, 'pulse_time', 10, 'trans_time', 20, 'shape', 'hard', ...
+                              'num_points', n), ...
+             'sw_khz', sw_hz / 1000, 't', (0:n - 1)' / sw_hz, 'fid', fid, ...
+             'f_hz', ((0:n - 1)' - n / 2) * sw_hz / n, 'spectrum', fftshift(fft(fid)));
+end
+
+% The times of its samples from the signal's start, s.
+function t = made_times()
+  t = (20 + 20 / pi) * 1e-6 + (0:16383)' / 50000;
+end
+
+% Runs call() and returns its result and the warnings it printed.
+function [result, warned] = warnings_of(call)
+  text = evalc('result = call();');
+  warned = regexp(text, 'warning: (?!called from)[^\n]*', 'match');
+end
+
 global FAILURES
 FAILURES = {};
 addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
@@ -345,6 +369,83 @@ for seed = 38:39
         all(abs([L(found).offset_hz] - offset_hz(match > 0)) < 4 * [L(found).offset_sd_hz]), ...
         'seed %d: %d of 60 lines found, %d extra', seed, nnz(match), numel(extra));
 end
+
+%% Voigt lines, made here: a magnet that is not uniform gives a line the
+%% sum of Lorentzians 0.5 Hz apart with Gaussian weights (FWHM 6 Hz, each
+%% 2 Hz wide, 8e5 at the start, phase 40 degrees) beside a Lorentzian at
+%% -4 kHz. It comes back as one line, the sum of integrals within 3 % of
+%% the truth 8e5*SW/2 and phase0 within 3 degrees of the same FID with a
+%% single Lorentzian in its place; its width the Voigt width
+%% 0.5346*2 + sqrt(0.2166*4 + 36) = 7.141 Hz within 5 %. A Voigt FID
+%% (Lorentzian 4 Hz times a Gaussian of 10 Hz) alike, its integral within
+%% 2 %. No warning for either. Three seeds each.
+t = made_times();
+n = numel(t);
+spread_hz = (-40:40)' * 0.5;
+weights = exp(-4 * log(2) * spread_hz .^ 2 / 36);
+weights = weights / sum(weights);
+start = 8e5 * exp(0.7i);
+beside = 3e5 * exp(0.7i) * exp((2i * pi * -4000 - pi * 3) * t);
+spread = start * exp((2i * pi * (3000 + spread_hz') - 2 * pi) .* t) * weights;
+single = start * exp((2i * pi * 3000 - 2 * pi) * t);
+voigt = start * exp((2i * pi * 3000 - 4 * pi) * t - (pi * 10 * t) .^ 2 / (4 * log(2)));
+voigt_width = [0.5346 * 2 + sqrt(0.2166 * 4 + 36), 0.5346 * 4 + sqrt(0.2166 * 16 + 100)];
+for seed = 1:3
+  randn('state', 40 + seed);
+  noise = 1000 * sqrt(8) * complex(randn(n, 1), randn(n, 1));
+  reference = velkora_process(made_measurement(single + beside + noise));
+  cases = {'Gaussian sum', spread, 0.03, voigt_width(1); 'Voigt FID', voigt, 0.02, voigt_width(2)};
+  for c = 1:rows(cases)
+    [label, line_fid, tolerance, width] = cases{c, :};
+    s = velkora_process(made_measurement(line_fid + beside + noise));
+    [L, warned] = warnings_of(@() velkora_lines(s, 'MinSNR', 3));
+    near = abs([L.offset_hz] - 3000) < 30;
+    check(nnz(near) == 1 && numel(L) == 2 && isempty(warned), ...
+          'seed %d, %s: lines at %s Hz, warnings %s', seed, label, mat2str([L.offset_hz], 6), ...
+          strjoin(warned, ' '));
+    if nnz(near) == 1
+      check(abs(sum([L(near).integral]) / (abs(start) * 25000) - 1) < tolerance && ...
+            abs(L(near).fwhm_hz / width - 1) < 0.05 && ...
+            abs(mod(s.phase0_deg - reference.phase0_deg + 180, 360) - 180) < 3, ...
+            'seed %d, %s: integral %.5f of the truth, width %.3f Hz for %.3f, phase0 %.2f for %.2f', ...
+            seed, label, sum([L(near).integral]) / (abs(start) * 25000), L(near).fwhm_hz, width, ...
+            s.phase0_deg, reference.phase0_deg);
+    end
+  end
+end
+
+%% What the Voigt choice must not take: two Lorentzians 0.8 widths apart
+%% (10.6 Hz wide, amplitudes 8e5 and 5.6e5) stay two lines, each within 4
+%% standard errors of its amplitude.
+width = 1000 / (pi * 30);
+for seed = 1:3
+  randn('state', 50 + seed);
+  pair = 8e5 * exp((2i * pi * 3000 - pi * width) * t) + ...
+         5.6e5 * exp((2i * pi * (3000 + 0.8 * width) - pi * width) * t) + ...
+         1000 * sqrt(8) * complex(randn(n, 1), randn(n, 1));
+  L = velkora_lines(velkora_process(made_measurement(pair)));
+  match = matched(L, [3000, 3000 + 0.8 * width], 2);
+  check(all(match > 0) && numel(L) == 2 && ...
+        all(abs([L(match).amplitude] - [8e5 5.6e5]) < 4 * [L(match).amplitude_sd]) && ...
+        all([L.gauss_fwhm_hz] == 0), 'seed %d, a pair 0.8 widths apart: lines at %s Hz, %s', ...
+        seed, mat2str([L.offset_hz], 6), mat2str([L.amplitude], 4));
+end
+
+%% A fit that does not hold says so: a line whose frequency drifts by 30 Hz
+%% a second over the FID (neither Lorentzian nor Voigt) gives
+%% velkora:poorFit naming a range around 3000 Hz, and no standard errors
+%% for the lines there.
+randn('state', 60);
+drifting = 8e5 * exp((2i * pi * 3000 - 3 * pi) * t + 2i * pi * 15 * t .^ 2) + ...
+           1000 * sqrt(8) * complex(randn(n, 1), randn(n, 1));
+lastwarn('', '');
+[L, warned] = warnings_of(@() velkora_lines(velkora_process(made_measurement(drifting))));
+[~, id] = lastwarn();
+range = regexp(strjoin(warned, ' '), 'from ([-\d.]+) to ([-\d.]+) Hz', 'tokens', 'once');
+check(strcmp(id, 'velkora:poorFit') && numel(range) == 2 && str2double(range{1}) < 3000 && ...
+      str2double(range{2}) > 3000 && all(isnan([L.offset_sd_hz])) && all(isnan([L.integral_sd])), ...
+      'a drifting line: warning "%s": %s; standard errors %s', id, strjoin(warned, ' '), ...
+      mat2str([L.offset_sd_hz], 3));
 
 %% Noise alone, 40 times, 20 of them with a DC offset: no line at any
 %% MinSNR, the noise within 10 %.
