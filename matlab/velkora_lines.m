@@ -5,7 +5,13 @@ function L = velkora_lines(s, varargin)
 %
 %   s is a spectrum of velkora_process, which fits a model to the FID: a
 %   sum of exponentially damped lines (Lorentzians in the spectrum) and a
-%   constant (the receiver's offset), with the probe's ring-down apart.
+%   constant (the receiver's offset), with the probe's ring-down (a fast
+%   decay at 0 Hz) apart. Where the data call for it a line is a Voigt
+%   line instead, a Lorentzian times a Gaussian decay from the pulse, as
+%   a magnet that is not uniform gives: chosen line by line by how well
+%   each fits (Schwarz's criterion), where the Lorentzians alone would
+%   split the line or leave a misfit around it. There is no cap on the
+%   number of lines.
 %   The lines are read from that fit, not from the spectrum's bins: each
 %   with its standard error (the Cramer-Rao bound, with the noise taken
 %   from what the fit leaves). Lines that overlap are fitted together;
@@ -50,8 +56,11 @@ function L = velkora_lines(s, varargin)
 %                   units of s.spectrum), with the line broadening and
 %                   the zero-filling of s
 %     fwhm_hz       its full width at half height, Hz (line broadening
-%                   included)
-%     t2star_ms     1000/(pi*(fwhm_hz - s.lb_hz)), ms
+%                   included); of a Voigt line of Lorentzian width fL and
+%                   Gaussian width fG, 0.5346*fL + sqrt(0.2166*fL^2 + fG^2)
+%     gauss_fwhm_hz the Gaussian width fG, Hz (0 for a Lorentzian line)
+%     t2star_ms     1000/(pi*width), ms, the width that of the line
+%                   without the line broadening
 %     integral      its area in the absorption spectrum, in the units of
 %                   s.spectrum times Hz: sw_hz/2 times its FID amplitude at
 %                   the start of the spectrum's time axis (with the back
@@ -67,7 +76,7 @@ function L = velkora_lines(s, varargin)
 %     phase_deg     its phase at the end of the pulse, degrees
 %     offset_sd_hz, fwhm_sd_hz, amplitude_sd, integral_sd
 %                   the standard errors of offset_hz, fwhm_hz, amplitude
-%                   and integral
+%                   and integral; NaN where the fit does not hold (below)
 %     edge          true for a line the receiver's filter no longer
 %                   passes flat: its half-height points reach beyond
 %                   0.4*sw_hz from SF, where the filter starts to fall
@@ -85,14 +94,14 @@ function L = velkora_lines(s, varargin)
 %
 %   How far to trust them: the standard errors hold while the model holds
 %   (over repeated noise the truth lies within 2 of them about 95 % of the
-%   time). What breaks it:
-%     - lines that are not Lorentzian (a shimmed-out or inhomogeneous
-%       shape, a sinc pulse's distortion) are fitted by two or more lines,
-%       and the errors of each understate how little the shape is known;
+%   time). Where what the fit leaves around a line stands above the noise
+%   (a shape neither Lorentzian nor Voigt: a line whose frequency drifts,
+%   a filter's edge), the warning velkora:poorFit names the offsets and
+%   those lines' standard errors are NaN: their figures are rough. What
+%   else breaks it:
 %     - lines closer than about a width apart at low SNR are fitted as one
-%       line, of their summed area and a width between;
-%     - more lines than the fit keeps (40): the weakest are left out, and
-%       they raise the noise estimate and the errors of their neighbours;
+%       line, of their summed area and a width between, a Voigt line when
+%       that fits them better;
 %     - a phase or timing the model does not know (a receiver filter's
 %       delay) does not change offsets, widths or amplitudes, but the
 %       phase_deg of each line then carries it.
@@ -100,7 +109,8 @@ function L = velkora_lines(s, varargin)
 %   acquisition) is fitted in the time domain: its width and T2* hold,
 %   with larger errors the longer it lasts beyond the window.
 %
-%   Warnings: velkora:edgeLine (lines in the filter's edge, above).
+%   Warnings: velkora:edgeLine (lines in the filter's edge, above),
+%   velkora:poorFit (a fit that does not hold, above).
 %
 %   Errors: velkora:badParameter (s is not a spectrum of velkora_process,
 %   its model is not velkora_process's, its f_hz without a model is not

@@ -25,7 +25,10 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
 %   and looked for again in the spectrum of what the fit leaves, until
 %   none is left; then every line whose amplitude is less than
 %   min_significance standard errors is dropped (the weakest first, the
-%   rest fitted again), so that noise alone gives no line. A component
+%   rest fitted again), so that noise alone gives no line. Lines that
+%   the Lorentzians hold badly (split into lines closer than a width, or
+%   leaving a misfit) are tried as one Voigt line each
+%   (velkora.model.voigt_lines), kept where that fits better. A component
 %   that dies away faster than ringdown_s (a time constant shorter than
 %   max(2 samples, 50 us)) at 0 Hz (within 3 standard errors of its
 %   offset) is no line but the probe's ring-down, which rings at its
@@ -53,7 +56,7 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
 %     offset_hz, fwhm_hz    each line's offset from SF and width, Hz
 %     amplitude             its complex amplitude at the first sample
 %     amplitude0            extrapolated back to the end of the pulse:
-%                           amplitude.*exp(-s*delay_s*sw_hz)
+%                           amplitude.*exp(-s*D + gauss*D^2), D = delay_s*sw_hz
 %     phase_deg             angle(amplitude0), degrees
 %     offset_sd_hz, fwhm_sd_hz   their standard errors (Cramer-Rao bound
 %                           with the noise estimated from the residual)
@@ -82,11 +85,25 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
 %                           real(v'*covariance*v)
 %     sw_hz, points, delay_s    the inputs (points = n)
 %
+%     gauss, gauss_fwhm_hz, gauss_fwhm_sd_hz   each line's Gaussian decay
+%                           per sample squared (velkora.model.voigt_columns:
+%                           the envelope exp(-gauss*(k + delay_s*sw_hz)^2)
+%                           from the end of the pulse), its full width at
+%                           half height in Hz and that width's standard
+%                           error; 0 for a Lorentzian line (fwhm_hz is then
+%                           its whole width; of a Voigt line, the
+%                           Lorentzian part: velkora.model.voigt_fwhm)
+%     fwhm_gauss_cov_hz2    the covariance of fwhm_hz and gauss_fwhm_hz
+%     misfit                whether what the fit leaves around each line
+%                           stands above the noise
+%                           (velkora.model.line_misfit)
+%
 %   How far to trust it: the standard errors hold while the model holds:
-%   Lorentzian lines (exponential decays) in white Gaussian noise. Lines
-%   that are not Lorentzian are fitted by several; lines closer than about
-%   a width apart at low SNR are fitted as one; beyond max_lines the
-%   weakest are left in the residual (and the noise estimate).
+%   Lorentzian or Voigt lines in white Gaussian noise (misfit false).
+%   Lines closer than about a width apart at low SNR are fitted as one;
+%   beyond max_lines the weakest are left in the residual (and the noise
+%   estimate). velkora_process's back prediction and the heights take a
+%   Voigt line's Gaussian as flat over the few samples before the first.
 %
 %   See also velkora.model.line_amplitudes, velkora.model.fit_poles, velkora.model.damped_columns.
 
@@ -478,8 +495,12 @@ function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
   F.first_sample = first;
   % Where the model does not hold: lines whose neighbourhood the fit
   % leaves above the noise (velkora.model.line_misfit).
-  [F.misfit, F.misfit_excess] = velkora.model.line_misfit(fit.residual, sw_hz, F.offset_hz, ...
-      velkora.model.voigt_fwhm(F.fwhm_hz, F.gauss_fwhm_hz));
+  if isfield(fit, 'misfit')
+    F.misfit = fit.misfit(lines);
+  else
+    F.misfit = velkora.model.line_misfit(fit.residual, sw_hz, F.offset_hz, ...
+                                         velkora.model.voigt_fwhm(F.fwhm_hz, F.gauss_fwhm_hz));
+  end
   F.covariance = covariance;
   F.sw_hz = sw_hz;
   F.points = n;

@@ -26,7 +26,9 @@ function [fit, taken] = voigt_lines(y, fit, first, is_line, origin, sw_hz, min_d
 %   all together once more.
 %
 %   fit gets the field gauss: each pole's Gaussian decay per sample
-%   squared, 0 for a Lorentzian line and for the ring-down; the poles,
+%   squared, 0 for a Lorentzian line and for the ring-down; and, when no
+%   Voigt line was taken, misfit: velkora.model.line_misfit of each line
+%   pole as the fit stands (false for the ring-down's). The poles,
 %   amplitudes, dc, residual and cost are those of the whole model: the
 %   poles of fit that were not taken, in their order, then the Voigt
 %   lines. taken marks the poles of the fit given that a Voigt line
@@ -52,6 +54,9 @@ function [fit, taken] = voigt_lines(y, fit, first, is_line, origin, sw_hz, min_d
   for j = find(misfit & ~grouped)'
     groups{end + 1} = j; %#ok<AGROW>
   end
+  % Kept for the model as it stands unless a Voigt line replaces lines.
+  fit.misfit = false(size(fit.s));
+  fit.misfit(lines) = misfit;
   if isempty(groups)
     return;
   end
@@ -101,6 +106,7 @@ function [fit, taken] = voigt_lines(y, fit, first, is_line, origin, sw_hz, min_d
   end
   fit.s = [kept; vs];
   fit.gauss = [zeros(size(kept)); vg];
+  fit = rmfield(fit, 'misfit');
   columns = [ones(n - first, 1), ...
              velkora.model.voigt_columns(fit.s, fit.gauss, origin, first, n)];
   data = y(first + 1:n);
