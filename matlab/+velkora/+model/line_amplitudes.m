@@ -72,11 +72,11 @@ function A = line_amplitudes(fid, sw_hz, offset_hz, fwhm_hz, delay_s, options)
   end
   back = [1; exp(-s * delay_s * sw_hz + gauss * (delay_s * sw_hz) ^ 2)];
   if any(gauss > 0)
-    % Voigt lines among them: their columns sample by sample.
-    columns = [ones(count, 1), ...
+    % Voigt lines among them: each sample of theirs worked out.
+    basis = [ones(count, 1), ...
                velkora.model.voigt_columns(s, gauss, delay_s * sw_hz, first, n)];
-    [linear, inverse] = velkora.model.solve_hermitian(columns' * columns, columns' * data);
-    residual = data - columns * linear;
+    [linear, inverse] = velkora.model.solve_hermitian(basis' * basis, basis' * data);
+    residual = data - basis * linear;
   else
     blocks = velkora.model.damped_blocks(s, first, n);
     poles = [0; s];

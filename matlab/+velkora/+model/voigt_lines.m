@@ -107,13 +107,13 @@ function [fit, taken] = voigt_lines(y, fit, first, is_line, origin, sw_hz, min_d
   fit.s = [kept; vs];
   fit.gauss = [zeros(size(kept)); vg];
   fit = rmfield(fit, 'misfit');
-  columns = [ones(n - first, 1), ...
+  basis = [ones(n - first, 1), ...
              velkora.model.voigt_columns(fit.s, fit.gauss, origin, first, n)];
   data = y(first + 1:n);
-  linear = velkora.model.solve_hermitian(columns' * columns, columns' * data);
+  linear = velkora.model.solve_hermitian(basis' * basis, basis' * data);
   fit.dc = linear(1);
   fit.amplitude = linear(2:end);
-  fit.residual = data - columns * linear;
+  fit.residual = data - basis * linear;
   fit.cost = real(fit.residual' * fit.residual);
 end
 
