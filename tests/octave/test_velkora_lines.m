@@ -414,6 +414,36 @@ for seed = 1:3
   end
 end
 
+%% A Voigt line's standard errors over repeated noise: the Voigt FID above
+%% at an eighth of the height, 40 runs: offset, width and integral hold the
+%% truth within 2 standard errors in at least 80 % of the runs, and the
+%% mean standard error is within a factor 2 of the scatter (the width's
+%% error is not the offset's: the Lorentzian decay trades against the
+%% Gaussian).
+runs = 40;
+estimates = nan(runs, 3);
+errors = nan(runs, 3);
+for run = 1:runs
+  randn('state', 300 + run);
+  L = velkora_lines(velkora_process(made_measurement(voigt / 8 + ...
+                    1000 * sqrt(8) * complex(randn(n, 1), randn(n, 1)))), 'MinSNR', 3);
+  if numel(L) == 1
+    estimates(run, :) = [L.offset_hz, L.fwhm_hz, L.integral];
+    errors(run, :) = [L.offset_sd_hz, L.fwhm_sd_hz, L.integral_sd];
+  end
+end
+truths = [3000, voigt_width(2), abs(start) / 8 * 25000];
+names = {'offset', 'width', 'integral'};
+for f = 1:3
+  ok = ~isnan(estimates(:, f));
+  within = mean(abs(estimates(ok, f) - truths(f)) <= 2 * errors(ok, f));
+  ratio = mean(errors(ok, f)) / std(estimates(ok, f));
+  check(nnz(ok) == runs && within >= 0.8 && ratio > 0.5 && ratio < 2, ...
+        ['Voigt line, %s: one line in %d of %d runs, truth within 2 standard errors in %.0f %%, ' ...
+         'standard error %.3g against a scatter of %.3g'], names{f}, nnz(ok), runs, 100 * within, ...
+        mean(errors(ok, f)), std(estimates(ok, f)));
+end
+
 %% What the Voigt choice must not take: two Lorentzians 0.8 widths apart
 %% (10.6 Hz wide, amplitudes 8e5 and 5.6e5) stay two lines, each within 4
 %% standard errors of its amplitude.

@@ -431,8 +431,9 @@ function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
   end
   gauss_var = zeros(p, 1);
   decay_gauss_cov = zeros(p, 1);
+  decay_var = [];
   if any(fit.gauss > 0)
-    [covariance, gauss_var, decay_gauss_cov] = ...
+    [covariance, gauss_var, decay_gauss_cov, decay_var, offset_var] = ...
         velkora.model.voigt_covariance(fit, first, n, delay_s * sw_hz, sigma);
   elseif p > 0
     [~, inverse] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
@@ -473,6 +474,11 @@ function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
   F.phase_deg = angle(amplitude0) * 180 / pi;
   F.offset_sd_hz = sqrt(C_ss) * sw_hz / (2 * pi);
   F.fwhm_sd_hz = sqrt(C_ss) * sw_hz / pi;
+  if ~isempty(decay_var)
+    % With Voigt lines the frequency and the decay are known apart.
+    F.offset_sd_hz = sqrt(max(offset_var(lines), 0)) * sw_hz / (2 * pi);
+    F.fwhm_sd_hz = sqrt(max(decay_var(lines), 0)) * sw_hz / pi;
+  end
   F.amplitude_sd = sqrt(C_aa);
   F.amplitude0_sd = sqrt(max(var0, 0));
   F.phase_sd_deg = F.amplitude0_sd ./ abs(amplitude0) * 180 / pi;

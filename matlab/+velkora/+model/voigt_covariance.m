@@ -1,6 +1,6 @@
-function [covariance, gauss_var, decay_gauss_cov] = voigt_covariance(fit, first, n, origin, sigma)
+function [covariance, gauss_var, decay_gauss_cov, decay_var, offset_var] = voigt_covariance(fit, first, n, origin, sigma)
 %VOIGT_COVARIANCE The Cramer-Rao bound of a model with Voigt lines: its complex parameters and the Gaussian decays.
-%   [covariance, gauss_var, decay_gauss_cov] = velkora.model.voigt_covariance(fit, first, n, origin, sigma)
+%   [covariance, gauss_var, decay_gauss_cov, decay_var, offset_var] = velkora.model.voigt_covariance(fit, first, n, origin, sigma)
 %
 %   fit    the model (velkora.model.voigt_lines): poles s, Gaussian decays
 %          gauss (0 for a Lorentzian line), amplitudes, from sample first
@@ -15,7 +15,11 @@ function [covariance, gauss_var, decay_gauss_cov] = voigt_covariance(fit, first,
 %   of real(v'*error) is real(v'*covariance*v) (the mean of the
 %   real-part and imaginary-part covariances, and their cross term);
 %   gauss_var the variance of each pole's gauss (0 for a Lorentzian line)
-%   and decay_gauss_cov its covariance with the decay -real(s).
+%   and decay_gauss_cov its covariance with the decay -real(s);
+%   decay_var and offset_var the variances of -real(s) and imag(s) of
+%   each pole, apart: a Voigt line's decay is known far less well than
+%   its frequency (it trades against the Gaussian), which the complex
+%   form's mean of the two would hide.
 
   k = (first:n - 1)';
   quadratic = k .^ 2 + 2 * origin * k;
@@ -43,4 +47,7 @@ function [covariance, gauss_var, decay_gauss_cov] = voigt_covariance(fit, first,
   gauss_var(voigt) = diag(inverse(g, g));
   % The decay is -real(s): s of pole j is complex parameter 1 + p + j.
   decay_gauss_cov(voigt) = -diag(inverse(1 + p + voigt, g));
+  poles = 1 + p + (1:p);
+  decay_var = diag(inverse(poles, poles));
+  offset_var = diag(inverse(q + poles, q + poles));
 end
