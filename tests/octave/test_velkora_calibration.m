@@ -220,6 +220,25 @@ for seed = 1:3
         seed, fit.spread, fit.spread_sd, fit.best_us, fit.best_sd_us, best_truth);
 end
 
+%% A probe whose B1 is not uniform on the simulated board (B1_SPREAD 0.1,
+%% on resonance): on resonance the mean signal is sin(theta)*exp(-(0.1 *
+%% theta)^2/2), whose top (found here by a search) lies at 9.901 us, not at
+%% 10. pulse90_us is that pulse within 0.5 % and 3 of its standard errors,
+%% the spread reported within 3 of its own; no warning. Three seeds.
+angle_of = @(t) pi / 2 * t / 10;
+best_truth = fminbnd(@(t) -sin(angle_of(t)) .* exp(-(0.1 * angle_of(t)) .^ 2 / 2), 7, 12, ...
+                     optimset('TolX', 1e-8));
+for seed = 1:3
+  simulate('RESONANCE_MHZ', '21.3', 'B1_SPREAD', '0.1', 'SEED', num2str(seed));
+  [r, warned] = run_capturing(@() velkora_nutation(struct('num_points', 4096, 'num_scans', 1), ...
+                                                   1:2:39, 'Quiet', true));
+  check(isempty(warned) && abs(r.pulse90_us / best_truth - 1) < 5e-3 && ...
+        abs(r.pulse90_us - best_truth) < 3 * r.pulse90_sd_us && ...
+        abs(r.b1_spread - 0.1) < 3 * r.b1_spread_sd, ['seed %d, B1_SPREAD 0.1: 90 degree pulse ' ...
+        '%.4f +- %.4f us for %.4f, spread %.4f +- %.4f, warnings %s'], seed, r.pulse90_us, ...
+        r.pulse90_sd_us, best_truth, r.b1_spread, r.b1_spread_sd, names(warned));
+end
+
 %% Standard errors that hold the truth: on seeded noisy runs (a tenth of
 %% the usual signal) the truth lies within 4 of them, and they are small
 %% enough to say something.

@@ -370,6 +370,33 @@ for seed = 38:39
         'seed %d: %d of 60 lines found, %d extra', seed, nnz(match), numel(extra));
 end
 
+%% A magnet that is not uniform on the simulated board (SHIM_HZ 8: each
+%% part of the sample at its own offset, Gaussian of 8 Hz FWHM): a line of
+%% T2 100 ms (3.18 Hz) comes back as one Voigt line, its integral within 2
+%% % of the same line without the spread (same seed), its width within 5 %
+%% of 0.5346*3.183 + sqrt(0.2166*3.183^2 + 64) = 9.838 Hz; the line beside
+%% it too; no warning. Three seeds.
+fL = 1000 / (pi * 100);
+shimmed_width = 0.5346 * fL + sqrt(0.2166 * fL ^ 2 + 64);
+for seed = 61:63
+  simulate(seed, 'RESONANCE_MHZ', resonances([3000 -4000], [1 0.4], [100 50]));
+  alone = velkora_lines(velkora_process(velkora_measure(p, 'Quiet', true)));
+  simulate(seed, 'RESONANCE_MHZ', resonances([3000 -4000], [1 0.4], [100 50]), 'SHIM_HZ', '8');
+  [L, warned] = warnings_of(@() velkora_lines(velkora_process(velkora_measure(p, 'Quiet', true))));
+  match = matched(L, [3000 -4000], 5);
+  reference = matched(alone, 3000, 5);
+  if all(match > 0) && reference > 0
+    check(numel(L) == 2 && isempty(warned) && ...
+          abs(L(match(1)).integral / alone(reference).integral - 1) < 0.02 && ...
+          abs(L(match(1)).fwhm_hz / shimmed_width - 1) < 0.05, ['seed %d, SHIM_HZ 8: %d lines, ' ...
+          'integral %.4f of the uniform field''s, width %.4f Hz for %.4f, warnings %s'], seed, ...
+          numel(L), L(match(1)).integral / alone(reference).integral, L(match(1)).fwhm_hz, ...
+          shimmed_width, strjoin(warned, ' '));
+  else
+    note_failure('seed %d, SHIM_HZ 8: lines at %s Hz', seed, mat2str([L.offset_hz], 6));
+  end
+end
+
 %% Voigt lines, made here: a magnet that is not uniform gives a line the
 %% sum of Lorentzians 0.5 Hz apart with Gaussian weights (FWHM 6 Hz, each
 %% 2 Hz wide, 8e5 at the start, phase 40 degrees) beside a Lorentzian at
