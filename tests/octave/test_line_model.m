@@ -189,4 +189,25 @@ end
 check(voigt == 0 && misfits == 0, 'Lorentzian lines: %d Voigt lines and %d misfits in 40 FIDs', ...
       voigt, misfits);
 
+%% line_misfit around the band's ends and 0 Hz, where its window wraps:
+%% white noise (sd 3) misfits at no line, and a residual line of 40 times
+%% the noise in one bin misfits the line whose window holds it, for lines
+%% from just below 0 Hz to both ends of the band; the noise read back
+%% within 5 %.
+n = 4096;
+sw_hz = 10000;
+bin_hz = sw_hz / n;
+k = (0:n - 1)';
+offset_hz = [-0.4 * bin_hz; 0; 3 * bin_hz; sw_hz / 2 - bin_hz; -sw_hz / 2 + 2 * bin_hz; 1234];
+fwhm_hz = [8 * bin_hz; 2 * bin_hz; 0.5; 5; 5; 3];
+noise = 3 * complex(randn(n, 1), randn(n, 1));
+[misfit, ~, sigma] = velkora.model.line_misfit(noise, sw_hz, offset_hz, fwhm_hz);
+check(~any(misfit) && abs(sigma / 3 - 1) < 0.05, 'line_misfit on noise: %s, noise %.3f', ...
+      mat2str(misfit'), sigma);
+for j = 1:numel(offset_hz)
+  bump = noise + 40 * 3 * exp(2i * pi * round(offset_hz(j) / bin_hz) * k / n);
+  misfit = velkora.model.line_misfit(bump, sw_hz, offset_hz, fwhm_hz);
+  check(misfit(j), 'line_misfit: a misfit at %.2f Hz not seen (%s)', offset_hz(j), mat2str(misfit'));
+end
+
 finish_checks('line model');

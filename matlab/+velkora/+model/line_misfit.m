@@ -41,9 +41,10 @@ function [misfit, excess, sigma] = line_misfit(residual, sw_hz, offset_hz, fwhm_
     return;
   end
   % The bins within reach of each offset, the band taken as a circle:
-  % sums from the running sum over the band laid out twice.
+  % sums from the running sum over the band laid out three times, the
+  % middle one the band itself.
   bin_hz = sw_hz / count;
-  running = [0; cumsum([power; power] / unit)];
+  running = [0; cumsum([power; power; power] / unit)];
   reach = round(max(2 * fwhm_hz(:), 4 * bin_hz) / bin_hz);
   reach = min(reach, floor((count - 1) / 2));
   centre = mod(round(offset_hz(:) / bin_hz), count);
