@@ -10,8 +10,9 @@ function [misfit, excess, sigma] = line_misfit(residual, sw_hz, offset_hz, fwhm_
 %   bins), is compared with the noise: for complex white noise of sd
 %   sigma per channel each bin's power over 2*sigma^2*count is
 %   exponential of mean 1. sigma is taken from the lower quartile of the
-%   power over the whole band (every other bin, 8192 at most), which a
-%   misfit near a few lines does not reach. Around each line (within twice its width and at least 4 bins
+%   power over the whole band (every other bin, 2048 to 4096 of them
+%   spread over the band: sigma within about 1 %), which a misfit near a
+%   few lines does not reach. Around each line (within twice its width and at least 4 bins
 %   on each side) the bins' normalised power sums to about their number,
 %   nb, within sqrt(nb). A line misfits when that sum exceeds
 %   nb + 6*sqrt(nb) + 12 and 1.5*nb: a fit of the right shape reaches
@@ -34,23 +35,25 @@ function [misfit, excess, sigma] = line_misfit(residual, sw_hz, offset_hz, fwhm_
   end
   power = fft(residual);
   power = real(power) .^ 2 + imag(power) .^ 2;
-  sorted = sort(power(1:max(2, 2 ^ floor(log2(count / 4096))):end));
+  sorted = sort(power(1:max(2, 2 ^ floor(log2(count / 2048))):end));
   unit = sorted(max(1, round(numel(sorted) / 4))) / -log(0.75);
   sigma = sqrt(unit / (2 * count));
   if p == 0 || ~(unit > 0)
     return;
   end
   % The bins within reach of each offset, the band taken as a circle:
-  % sums from the running sum over the band laid out three times, the
-  % middle one the band itself.
+  % sums from the running sum over the band, a window that passes its
+  % end taking the whole band's sum once more.
   bin_hz = sw_hz / count;
-  running = [0; cumsum([power; power; power] / unit)];
+  running = [0; cumsum(power / unit)];
   reach = round(max(2 * fwhm_hz(:), 4 * bin_hz) / bin_hz);
   reach = min(reach, floor((count - 1) / 2));
   centre = mod(round(offset_hz(:) / bin_hz), count);
-  low = centre - reach + count;
+  low = centre - reach;
   nb = 2 * reach + 1;
-  total = running(low + nb + 1) - running(low + 1);
+  high = low + nb;
+  total = running(mod(high, count) + 1) - running(mod(low, count) + 1) + ...
+          running(end) * (floor(high / count) - floor(low / count));
   excess = total ./ nb;
   misfit = total > nb + 6 * sqrt(nb) + 12 & total > 1.5 * nb;
 end
