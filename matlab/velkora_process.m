@@ -8,7 +8,9 @@ function s = velkora_process(m, varargin)
 %   m is a measurement of velkora_measure. Its FID is first fitted with a
 %   model (see velkora_lines): a sum of exponentially damped lines plus a
 %   constant, the receiver's DC offset, and the probe's ring-down (a
-%   component that dies away within a few samples) apart. The constant
+%   component at 0 Hz that dies away within a few samples) apart; a line
+%   that a field not uniform over the sample broadens is a Voigt line
+%   (see velkora_lines). The constant
 %   and the ring-down are taken away, the FID is multiplied by
 %   exp(-pi*LineBroadening*t), zero-filled and Fourier transformed, and
 %   the spectrum is phased so that its real part is the absorption
