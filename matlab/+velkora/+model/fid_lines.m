@@ -113,10 +113,12 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   y = double(fid(:));
   n = numel(y);
   sw_hz = double(sw_hz);
-  min_significance = velkora.model.option_value(options, 'min_significance', 6);
-  max_lines = velkora.model.option_value(options, 'max_lines', Inf);
-  ringdown_s = velkora.model.option_value(options, 'ringdown_s', max(2 / sw_hz, 50e-6));
-  min_fwhm_hz = velkora.model.option_value(options, 'min_fwhm_hz', 0.01 * sw_hz / max(n, 1));
+  options = velkora.model.with_defaults(options, struct('min_significance', 6, 'max_lines', Inf, ...
+      'ringdown_s', max(2 / sw_hz, 50e-6), 'min_fwhm_hz', 0.01 * sw_hz / max(n, 1)));
+  min_significance = options.min_significance;
+  max_lines = options.max_lines;
+  ringdown_s = options.ringdown_s;
+  min_fwhm_hz = options.min_fwhm_hz;
   % Per sample: the decay above which a component is ring-down, and the
   % least decay of a line.
   ringdown_decay = 1 / (ringdown_s * sw_hz);
@@ -157,7 +159,8 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
       trial = fit;
       for components = 1:2
         start = first_samples_residual(y, trial, skip);
-        trial = velkora.model.fit_poles(y, [trial.s; ringdown_start(start, ringdown_decay)], 0, fit_options);
+        trial = velkora.model.fit_poles(y, [trial.s; ringdown_start(start, ringdown_decay)], 0, ...
+                                        fit_options);
         if ~first_samples_misfit(y, trial, skip, noise_of(trial, n, y))
           first = 0;
           fit = trial;
@@ -434,7 +437,7 @@ function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
   decay_var = [];
   if any(fit.gauss > 0)
     [covariance, gauss_var, decay_gauss_cov, decay_var, offset_var] = ...
-        velkora.model.voigt_covariance(fit, first, n, delay_s * sw_hz, sigma);
+        voigt_covariance(fit, first, n, delay_s * sw_hz, sigma);
   elseif p > 0
     [~, inverse] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
     covariance = sigma ^ 2 * inverse;
@@ -513,3 +516,49 @@ function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
   F.delay_s = delay_s;
 end
 
+function [covariance, gauss_var, decay_gauss_cov, decay_var, offset_var] = ...
+    voigt_covariance(fit, first, n, origin, sigma)
+  % The Cramer-Rao bound of a model with Voigt lines (fit.gauss above 0):
+  % its complex parameters [dc; amplitude; s] and the real gauss of each
+  % Voigt line. The Fisher information is formed in real coordinates
+  % (real and imaginary parts of each complex parameter, then the
+  % Gaussian decays) from the model's derivatives at every sample, and
+  % inverted. covariance is its complex part in the form of F.covariance:
+  % for any complex vector v the variance of real(v'*error) is
+  % real(v'*covariance*v) (the mean of the real-part and imaginary-part
+  % covariances, and their cross term); gauss_var the variance of each
+  % pole's gauss (0 for a Lorentzian line), decay_gauss_cov its
+  % covariance with the decay -real(s); decay_var and offset_var the
+  % variances of -real(s) and imag(s) apart: a Voigt line's decay is
+  % known far less well than its frequency (it trades against the
+  % Gaussian), which the complex form's mean of the two would hide.
+  k = (first:n - 1)';
+  quadratic = k .^ 2 + 2 * origin * k;
+  p = numel(fit.s);
+  basis = velkora.model.voigt_columns(fit.s, fit.gauss, origin, first, n);
+  scaled = basis .* reshape(fit.amplitude, 1, []);
+  J = [ones(numel(k), 1), basis, k .* scaled];
+  voigt = find(fit.gauss > 0);
+  D = -quadratic .* scaled(:, voigt);
+  q = size(J, 2);
+  G = J' * J;
+  C = J' * D;
+  information = [real(G), -imag(G), real(C); imag(G), real(G), imag(C); ...
+                 real(C'), -imag(C'), real(D' * D)];
+  information = (information + information') / 2;
+  [~, inverse] = velkora.model.solve_hermitian(information, zeros(size(information, 1), 0));
+  inverse = sigma ^ 2 * inverse;
+  re = 1:q;
+  im = q + 1:2 * q;
+  RI = inverse(re, im);
+  covariance = (inverse(re, re) + inverse(im, im)) / 2 - 1i * (RI - RI.') / 2;
+  gauss_var = zeros(p, 1);
+  decay_gauss_cov = zeros(p, 1);
+  g = 2 * q + (1:numel(voigt));
+  gauss_var(voigt) = diag(inverse(g, g));
+  % The decay is -real(s): s of pole j is complex parameter 1 + p + j.
+  decay_gauss_cov(voigt) = -diag(inverse(1 + p + voigt, g));
+  poles = 1 + p + (1:p);
+  decay_var = diag(inverse(poles, poles));
+  offset_var = diag(inverse(q + poles, q + poles));
+end

@@ -14,7 +14,7 @@ function [fit, taken] = voigt_lines(y, fit, first, is_line, origin, sw_hz, min_d
 %   comes out as two or more lines closer than a width apart, often of
 %   opposite phase, or as one that leaves a misfit around it
 %   (velkora.model.line_misfit). Each such group of lines is fitted
-%   again as one Voigt line (velkora.model.fit_voigt_line) to what the
+%   again as one Voigt line (fit_voigt_line, below) to what the
 %   rest of the model leaves, and the one or the other is kept by how
 %   well each fits, against the noise of the residual's quiet bins
 %   (velkora.model.line_misfit), which a misfit does not raise: the Voigt line when its sum of squares over sigma^2,
@@ -69,7 +69,7 @@ function [fit, taken] = voigt_lines(y, fit, first, is_line, origin, sw_hz, min_d
     members = lines(groups{g});
     own = velkora.model.damped_columns(fit.s(members), first, n) * fit.amplitude(members);
     target = residual + own;
-    line = velkora.model.fit_voigt_line(target, first, n, origin, ...
+    line = fit_voigt_line(target, first, n, origin, ...
                                         voigt_start(fit.s(members), fit.amplitude(members), sw_hz), ...
                                         min_decay);
     if line.gauss > 0 && line.cost / sigma ^ 2 + 5 * penalty < ...
@@ -97,7 +97,7 @@ function [fit, taken] = voigt_lines(y, fit, first, is_line, origin, sw_hz, min_d
     kept = rest.s;
     for j = 1:numel(vs)
       target = rest.residual + V(first + 1:end, j) * va(j);
-      line = velkora.model.fit_voigt_line(target, first, n, origin, [vs(j), vg(j)], min_decay);
+      line = fit_voigt_line(target, first, n, origin, [vs(j), vg(j)], min_decay);
       vs(j) = line.s;
       vg(j) = line.gauss;
       va(j) = line.amplitude;
@@ -148,4 +148,76 @@ function start = voigt_start(s, amplitude, sw_hz)
   fwhm_g_hz = 0.6 * max(decay) * sw_hz / pi;
   gauss = (pi * fwhm_g_hz / sw_hz) ^ 2 / (4 * log(2));
   start = [complex(-0.5 * min(decay), offset), gauss];
+end
+
+function line = fit_voigt_line(target, first, n, origin, start, min_decay)
+  % One Voigt line fitted by least squares to what the other lines leave.
+  %   target     the samples first..n-1 less every other component of the
+  %              model (a column)
+  %   origin     samples from the end of the pulse to the first sample
+  %   start      [s, gauss]: the starting pole (per sample) and Gaussian
+  %              decay (per sample squared)
+  %   min_decay  the least Lorentzian decay -real(s), per sample
+  % The line a*voigt_columns(s, gauss, origin, first, n): its amplitude
+  % solved exactly for every (s, gauss) (variable projection), the
+  % offset, the Lorentzian decay and the Gaussian decay refined by
+  % Levenberg-Marquardt steps on the three real parameters, each step
+  % kept only when it lowers the sum of squares; the decays held at
+  % min_decay and 0 at least. line has the fields s, gauss, amplitude,
+  % residual (target less the line), cost (its sum of squares) and
+  % iterations.
+  k = (first:n - 1)';
+  quadratic = k .^ 2 + 2 * origin * k;
+  theta = [imag(start(1)); max(-real(start(1)), min_decay); max(real(start(2)), 0)];
+  [cost, a, e, residual] = projected(theta, target, k, quadratic);
+  lambda = 1e-3;
+  iterations = 0;
+  for iteration = 1:60
+    % The model's derivatives in (offset, decay, gauss), the amplitude
+    % projected out (Kaufman's form).
+    J = [1i * k, -k, -quadratic] .* (a * e);
+    J = J - e * ((e' * J) / real(e' * e));
+    M = real(J' * J);
+    g = real(J' * residual);
+    scale = sqrt(max(diag(M), realmin));
+    noise = cost / max(2 * numel(k) - 5, 1);
+    Ms = M ./ (scale * scale');
+    gs = g ./ scale;
+    if real(gs' * velkora.model.solve_hermitian(Ms, gs)) <= 1e-6 * noise
+      break;
+    end
+    accepted = false;
+    for attempt = 1:10
+      step = velkora.model.solve_hermitian(Ms + lambda * eye(3), gs) ./ scale;
+      trial = theta + step;
+      trial(2) = max(trial(2), min_decay);
+      trial(3) = max(trial(3), 0);
+      [trial_cost, trial_a, trial_e, trial_residual] = projected(trial, target, k, quadratic);
+      if trial_cost < cost
+        accepted = true;
+        break;
+      end
+      lambda = lambda * 10;
+    end
+    if ~accepted
+      break;
+    end
+    iterations = iteration;
+    theta = trial;
+    cost = trial_cost;
+    a = trial_a;
+    e = trial_e;
+    residual = trial_residual;
+    lambda = max(lambda / 10, 1e-9);
+  end
+  line = struct('s', complex(-theta(2), theta(1)), 'gauss', theta(3), 'amplitude', a, ...
+                'residual', residual, 'cost', cost, 'iterations', iterations);
+end
+
+function [cost, a, e, residual] = projected(theta, target, k, quadratic)
+  % The line's column, its best amplitude and what it leaves.
+  e = exp(complex(-theta(2), theta(1)) * k - theta(3) * quadratic);
+  a = (e' * target) / max(real(e' * e), realmin);
+  residual = target - a * e;
+  cost = real(residual' * residual);
 end

@@ -6,7 +6,7 @@
 % solve for fixed poles (velkora.model.line_amplitudes) against a backslash solve, and
 % velkora.model.fid_lines on lines, a ring-down and noise alone.
 %
-%   octave-cli test_line_model.m <module folder>
+%   octave-cli test_model.m <module folder>
 1;
 
 % The damped exponentials exp(s_j*k) at the samples k, made the plain way.
@@ -210,4 +210,4 @@ for j = 1:numel(offset_hz)
   check(misfit(j), 'line_misfit: a misfit at %.2f Hz not seen (%s)', offset_hz(j), mat2str(misfit'));
 end
 
-finish_checks('line model');
+finish_checks('model room');
