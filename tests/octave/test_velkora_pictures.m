@@ -115,6 +115,24 @@ for k = 1:size(results, 1)
         numel(curves));
   close(h);
 end
+%% On a probe whose B1 is spread over the sample (10 %), the curve drawn
+%% is the one fitted: it passes through every measured point within 5 of
+%% its standard errors.
+simulate('B1_90_US', '7.6', 'B1_SPREAD', '0.1', 'RESONANCE_MHZ', '21.305:1:5');
+spread = velkora_nutation(p, 1:2:31, 'Quiet', true);
+h = default_figure();
+velkora_plot(spread);
+curves = findobj(findobj(h, 'Tag', 'nutation'), 'Type', 'line');
+drawn = [];
+for k = 1:numel(curves)
+  if numel(get(curves(k), 'XData')) == 600  % the fitted curve's
+    drawn = interp1(get(curves(k), 'XData'), get(curves(k), 'YData'), spread.pulse_time_us);
+  end
+end
+misses = abs(drawn(:) - spread.signal / 1e3) ./ (spread.signal_sd / 1e3);
+check(spread.b1_spread > 0.05 && max(misses) < 5, ['a spread B1 (%.3f): the curve drawn ' ...
+      'misses the points by up to %.3g standard errors'], spread.b1_spread, max(misses));
+close(h);
 unfitted = recovery;
 unfitted.T1_s = NaN;
 unfitted.T1_sd_s = NaN;
