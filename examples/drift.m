@@ -40,17 +40,18 @@ slope = [r.t_s / 60, ones(10, 1)] \ offsets;
 fprintf('the line moved from %+.2f to %+.2f Hz in %.1f minutes: %.2f Hz a minute\n', ...
         offsets(1), offsets(end), r.t_s(end) / 60, slope(1));
 
-% Added plainly, the line is smeared over the drift; aligned on the first
-% run's line, it is as narrow as in one run and ten times as strong.
+% Added plainly, the line is smeared over the drift and stands lower;
+% aligned on the first run's line, it is as narrow as in one run and ten
+% times as strong.
 plain = velkora_sum(r);
 aligned = velkora_sum(r, 'Align', true);
 one = r.line(1);
-for sum_kind = {'plain', plain; 'aligned', aligned}'
-  L = velkora_lines(velkora_process(sum_kind{2}));
-  fprintf(['%-7s sum of 10: strongest line %+.2f Hz, FWHM %.2f Hz (one run %.2f), ' ...
-           'amplitude %.4g (ten times one run: %.4g)\n'], sum_kind{1}, L(1).offset_hz, ...
-          L(1).fwhm_hz, one.fwhm_hz, L(1).amplitude, 10 * one.amplitude);
-end
+L = velkora_lines(velkora_process(aligned));
+fprintf(['aligned sum of 10: line %+.2f Hz, FWHM %.2f Hz (one run %.2f, truth %.2f), ' ...
+         'amplitude %.4g (ten times one run: %.4g)\n'], L(1).offset_hz, L(1).fwhm_hz, ...
+        one.fwhm_hz, 1 / (pi * 0.05), L(1).amplitude, 10 * one.amplitude);
+fprintf('plain sum of 10: its highest point %.2f of the aligned sum''s\n', ...
+        max(abs(plain.spectrum)) / max(abs(aligned.spectrum)));
 
 if ~exist(output_folder, 'dir')
   mkdir(output_folder);

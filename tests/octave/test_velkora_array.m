@@ -39,7 +39,7 @@ mkdir(folder);
 %% Each run's offset against its start moves at 6 Hz a minute (within 5 %:
 %% the starts are timed on the host); the aligned sum is as narrow as one
 %% run (within 10 %) and ten times as strong (within 3 %); the plain sum,
-%% smeared over 27 Hz or more, is broader. First in this process: the
+%% smeared over 27 Hz or more, is broader and so lower. First in this process: the
 %% board's time runs from its first run, and runs at a speed-up of 1e9
 %% would carry the line out of the band.
 simulate('100', 'RESONANCE_MHZ', '21.305:1:50', 'DRIFT_HZ_PER_MIN', '6');
@@ -47,13 +47,15 @@ drifting = velkora_array(struct('num_scans', 1), 'run', 10, 'Wait', 30, 'Quiet',
 rate = [drifting.t_s / 60, ones(10, 1)] \ [drifting.line.offset_hz]';
 check(abs(rate(1) - 6) < 0.3, 'the drift read from the runs: %.3f Hz a minute', rate(1));
 fwhm = 1 / (pi * 0.05);
-aligned = velkora_lines(velkora_process(velkora_sum(drifting, 'Align', true)));
-plain = velkora_lines(velkora_process(velkora_sum(drifting)));
+aligned_sum = velkora_sum(drifting, 'Align', true);
+plain_sum = velkora_sum(drifting);
+aligned = velkora_lines(velkora_process(aligned_sum));
 check(abs(aligned(1).fwhm_hz - fwhm) < 0.1 * fwhm && abs(aligned(1).amplitude - 1e6) < 3e4, ...
       'the aligned sum: FWHM %.3f Hz (one run %.3f), amplitude %.4g (truth 1e6)', ...
       aligned(1).fwhm_hz, fwhm, aligned(1).amplitude);
-check(plain(1).fwhm_hz > 2 * fwhm, 'the plain sum: FWHM %.3f Hz, not broader than %.3f', ...
-      plain(1).fwhm_hz, fwhm);
+% As much signal spread wider stands lower: under 0.6 of the aligned top.
+lower = max(abs(plain_sum.spectrum)) / max(abs(aligned_sum.spectrum));
+check(lower < 0.6, 'the plain sum stands %.3g of the aligned sum''s height', lower);
 
 %% An array over the pulse time, on resonance (the default line at
 %% 21.305 MHz, SF 21.305), one scan of 100000 counts after a 90 degree
@@ -176,32 +178,33 @@ for k = 1:size(bad, 1)
   check(strcmp(identifier, 'velkora:badParameter'), 'velkora_sum, %s: %s', bad{k, 2}, identifier);
 end
 
-%% A table of lines as CSV, read back by dlmread: the header in its
-%% order, every value the same double; a flag as 0 and 1, a field of text
-%% left out; NaN and Inf as such. Two lines at +5 and +4.2 kHz.
-simulate('1e9', 'RESONANCE_MHZ', '21.305:1:20,21.3042:0.5:40');
-L = velkora_lines(velkora_process(velkora_measure(struct('num_scans', 1), 'Quiet', true)));
-L(1).edge = true;
-L(2).edge = false;
-L(1).label = 'a';
-L(2).label = 'bb';
-L(2).snr = Inf;
-L(2).height = NaN;
+%% A table of lines as CSV, read back by dlmread: the known columns first
+%% in their order, each error after its value, then the other columns of
+%% numbers in the table's order (a flag as 0 and 1), a column of text left
+%% out; every value the same double, NaN and Inf as such. A fixture whose
+%% fields come in another order.
+fixture = struct('snr', {pi * 1e5, Inf}, 'edge', {true, false}, 'offset_hz', {1 / 3, -5000.125}, ...
+                 'label', {'a', 'bb'}, 'gauss_fwhm_hz', {0, 2.5e-300}, 'ppm', {4.7, -0.1}, ...
+                 'amplitude_sd', {NaN, 7}, 'amplitude', {1e300, -Inf}, ...
+                 'offset_sd_hz', {0.1, 1e-17});
 csv = fullfile(folder, 'lines.csv');
-velkora_write_lines(L, csv);
-order = {'offset_hz', 'offset_sd_hz', 'ppm', 'amplitude', 'amplitude_sd', 'integral', ...
-         'integral_sd', 'fwhm_hz', 'fwhm_sd_hz', 'height', 't2star_ms', 'snr', 'phase_deg', 'edge'};
-expected = zeros(2, numel(order));
-for j = 1:numel(order)
-  expected(:, j) = double([L.(order{j})]');
-end
+velkora_write_lines(fixture, csv);
 handle = fopen(csv);
 header = fgetl(handle);
 fclose(handle);
 values = dlmread(csv, ',', 1, 0);
-check(strcmp(header, strjoin(order, ',')), 'the header: %s', header);
-check(isequaln(values, expected), 'the values read back differ by %g', ...
-      max(abs(values(:) - expected(:))));
+expected = [1 / 3, 0.1, 4.7, 1e300, NaN, pi * 1e5, 1, 0;
+            -5000.125, 1e-17, -0.1, -Inf, 7, Inf, 0, 2.5e-300];
+check(strcmp(header, 'offset_hz,offset_sd_hz,ppm,amplitude,amplitude_sd,snr,edge,gauss_fwhm_hz'), ...
+      'the header: %s', header);
+check(isequaln(values, expected), 'the values read back: %s', mat2str(values, 17));
+% velkora_lines' own table: its offsets read back to the last bit.
+simulate('1e9', 'RESONANCE_MHZ', '21.305:1:20,21.3042:0.5:40');
+L = velkora_lines(velkora_process(velkora_measure(struct('num_scans', 1), 'Quiet', true)));
+velkora_write_lines(L, csv);
+values = dlmread(csv, ',', 1, 0);
+check(size(values, 1) == 2 && isequal(values(:, 1), [L.offset_hz]'), ...
+      'velkora_lines'' table read back: %s', mat2str(values(:, 1), 17));
 
 %% An array as CSV: one row per run, the value and the start first; a run
 %% without a line (amplitude 0) NaN. An empty table is its header alone.
@@ -215,9 +218,9 @@ values = dlmread(csv, ',', 1, 0);
 check(strncmp(header, 'p_amplitude,t_s,offset_hz,offset_sd_hz,ppm,amplitude,', 52) && ...
       isequal(values(:, 1:2), [a.values, a.t_s]) && all(isnan(values(1, 3:end))) && ...
       abs(values(2, 6) - 1e5) < 1e3, 'the array''s table: %s\n%s', header, mat2str(values, 4));
-velkora_write_lines(L([]), csv);
+velkora_write_lines(fixture([]), csv);
 text = fileread(csv);
-check(strncmp(text, strjoin(order, ','), numel(strjoin(order, ','))) && ...
+check(strncmp(text, 'offset_hz,offset_sd_hz,ppm,amplitude,amplitude_sd,snr,', 54) && ...
       sum(text == sprintf('\n')) == 1, 'an empty table: %s', text);
 
 %% Its refusals: no table, a table without a number, a bad file name; a
