@@ -1,4 +1,4 @@
-function h = velkora_plot(x, file)
+function h = velkora_plot(x, file, varargin)
 %VELKORA_PLOT Draw a measurement, a processed spectrum, or several overlaid: every line and the noise.
 %   h = velkora_plot(m)
 %   h = velkora_plot(m, file)
@@ -87,6 +87,10 @@ function h = velkora_plot(x, file)
 
   if nargin < 1
     error('velkora:badParameter', 'velkora_plot: give a measurement of velkora_measure');
+  end
+  if nargin > 2
+    error('velkora:badParameter', ['velkora_plot takes a measurement or spectrum (or a cell ' ...
+          'array of them) and a file name, no more: velkora_plot(m, file)']);
   end
   items = plot_items(x);
   writing = nargin > 1;

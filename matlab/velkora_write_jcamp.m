@@ -73,6 +73,8 @@ function velkora_write_jcamp(x, file, varargin)
 %   See also velkora_measure, velkora_process, velkora_read_jcamp.
 
   caller = 'velkora_write_jcamp';
+  velkora.check.required_inputs(nargin, {'x', 'a measurement or a spectrum'; ...
+                                          'file', 'the name of the file to write'}, caller);
   is_measurement = isstruct(x) && isscalar(x) && isfield(x, 'fid');
   if is_measurement
     x = velkora.check.measurement(x, caller);
