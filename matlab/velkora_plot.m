@@ -100,7 +100,12 @@ function h = velkora_plot(x, varargin)
 %   The file is written whole or not at all: the picture goes into a
 %   file beside it first, renamed over it once complete, so that a
 %   failure or Ctrl-C leaves an old file as it was. The name is taken
-%   literally, whatever it holds ($, quotes, brackets, a leading ~).
+%   literally, whatever it holds ($, quotes, brackets, * and ?, a
+%   leading ~), in MATLAB as in Octave. A file replaced keeps its
+%   permissions (a private file stays private), and its owner and group
+%   where the system has them and lets you set them; a new file gets the
+%   permissions your umask gives. Writing to a symbolic link replaces the
+%   file it names, whole, and the link stays.
 %
 %   Example:
 %     m = velkora_measure();
