@@ -180,11 +180,16 @@ function h = velkora_plot(x, varargin)
 end
 
 function [file, per_scan] = plot_arguments(args, caller)
-  % An odd count starts with the file; the rest are name-value options.
+  % A file first unless the first is the option's name; then name-value
+  % options.
   file = '';
-  if mod(numel(args), 2) == 1
+  if ~isempty(args) && ~(ischar(args{1}) && strcmpi(args{1}, 'PerScan'))
     file = velkora.check.file_name(args{1}, caller, 'measurement.png');
     args = args(2:end);
+  end
+  if mod(numel(args), 2) ~= 0
+    error('velkora:badParameter', ['%s takes what to draw, a file name and the option ' ...
+          '''PerScan'' with its value, no more: velkora_plot(x, file, ''PerScan'', true)'], caller);
   end
   options = velkora.check.options(args, struct('PerScan', false), caller);
   per_scan = velkora.check.flag(options.PerScan, 'PerScan', caller);
