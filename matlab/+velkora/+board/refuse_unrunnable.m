@@ -1,11 +1,14 @@
-function refuse_unrunnable(params, options, caller)
+function refuse_unrunnable(params, options, caller, events)
 %REFUSE_UNRUNNABLE Refuse, before any run, an experiment the board would refuse or never finish.
 %   velkora.board.refuse_unrunnable(params, options, caller)
+%   velkora.board.refuse_unrunnable(params, options, caller, events)
 %
 %   params   the twelve inputs of one run (velkora.board.experiment_parameters)
 %   options  velkora.board.measure_options' result: without a Timeout, a run longer
 %            than a day is refused
 %   caller   the calling function's name, for the messages
+%   events   a run of RunSequence: its table of events (velkora.check.events),
+%            whose pulses and waits count in the run's length
 %
 %   A series calls this for every run before the first, so that a bad
 %   pulse time or delay is found before any time is spent on the others.
@@ -14,9 +17,12 @@ function refuse_unrunnable(params, options, caller)
 %   Errors: velkora:badParameter naming the input outside the board's
 %   limits and its value (velkora.board.refusal), or the run's expected length.
 
+  if nargin < 4
+    events = [];
+  end
   why = velkora.board.refusal(params);
   if ~isempty(why)
     error('velkora:badParameter', '%s: the board would refuse the run: %s', caller, why);
   end
-  velkora.board.refuse_endless_run(params, options, caller);
+  velkora.board.refuse_endless_run(params, options, caller, events);
 end
