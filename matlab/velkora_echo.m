@@ -21,8 +21,9 @@ function r = velkora_echo(p, te_s, varargin)
 %   its whole shape, not one point: aligned on their tops, the echoes of
 %   all runs have one shape (the field's spread, the lines' offsets, the
 %   receiver's phase and imbalance), scaled by a complex amplitude. The
-%   samples within twice trans_time of the 180 degree pulse (its
-%   ring-down) are left out. The shape is the leading singular vector of
+%   samples within 5*trans_time of the 180 degree pulse in the run of the
+%   shortest TE are left out in every run: the probe's ring-down, which
+%   trans_time lets fall to about the noise, is not the echo's shape. The shape is the leading singular vector of
 %   the other runs' windows (so a run's noise is not in its own
 %   template), and a run's amplitude is its projection on it, with the
 %   noise of its spectrum's baseline. The amplitudes are fitted by
@@ -103,6 +104,8 @@ function r = velkora_echo(p, te_s, varargin)
           '%s: the echo times must be three or more different finite numbers of seconds', caller);
   end
   params = velkora.board.experiment_parameters(p, caller);
+  % The pulses and the rest of p first, named as the user gave them.
+  velkora.board.refuse_unrunnable(params, options, caller);
   te_s = double(te_s(:));
   code = 1 + strcmpi(params.shape, 'sinc');
   pulse90_us = params.pulse_time;
@@ -132,10 +135,10 @@ function r = velkora_echo(p, te_s, varargin)
   [measurements, repeat] = velkora.series.measure_runs(plan, options, caller, progress, events);
 
   sw_hz = 1000 * measurements(1).sw_khz;
-  % Samples within twice trans_time of the 180 degree pulse hold its
+  % Samples within 5*trans_time of the 180 degree pulse hold its
   % ring-down in the run of the shortest TE.
   used = find((min(run_refocus_us) - lead_us) * 1e-6 + measurements(1).t >= ...
-              2e-6 * params.trans_time);
+              5e-6 * params.trans_time);
   windows = [arrayfun(@(m) double(m.fid(:)), measurements, 'UniformOutput', false); ...
              {double(repeat.fid(:))}];
   [values, values_sd, shape] = echo_amplitudes([windows{:}], used);

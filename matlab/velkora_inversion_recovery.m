@@ -103,6 +103,8 @@ function r = velkora_inversion_recovery(p, tau_s, varargin)
           '%s: the recovery times must be three or more different finite numbers of seconds', caller);
   end
   params = velkora.board.experiment_parameters(p, caller);
+  % The pulses and the rest of p first, named as the user gave them.
+  velkora.board.refuse_unrunnable(params, options, caller);
   tau_s = double(tau_s(:));
   code = 1 + strcmpi(params.shape, 'sinc');
   % The first tau again at the end tells whether the sample recovered.
