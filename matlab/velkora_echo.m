@@ -98,15 +98,10 @@ function r = velkora_echo(p, te_s, varargin)
     error('velkora:badParameter', '%s needs p and the echo times', caller);
   end
   options = velkora.board.measure_options(varargin, caller);
-  if ~(isnumeric(te_s) && isreal(te_s) && isvector(te_s) && all(isfinite(te_s)) && ...
-       numel(unique(te_s)) >= 3)
-    error('velkora:badParameter', ...
-          '%s: the echo times must be three or more different finite numbers of seconds', caller);
-  end
+  te_s = velkora.check.series_values(te_s, 'echo times', 's', caller);
   params = velkora.board.experiment_parameters(p, caller);
   % The pulses and the rest of p first, named as the user gave them.
   velkora.board.refuse_unrunnable(params, options, caller);
-  te_s = double(te_s(:));
   code = 1 + strcmpi(params.shape, 'sinc');
   pulse90_us = params.pulse_time;
   pulse180_us = 2 * params.pulse_time;

@@ -97,15 +97,10 @@ function r = velkora_inversion_recovery(p, tau_s, varargin)
     error('velkora:badParameter', '%s needs p and the recovery times', caller);
   end
   options = velkora.board.measure_options(varargin, caller);
-  if ~(isnumeric(tau_s) && isreal(tau_s) && isvector(tau_s) && all(isfinite(tau_s)) && ...
-       numel(unique(tau_s)) >= 3)
-    error('velkora:badParameter', ...
-          '%s: the recovery times must be three or more different finite numbers of seconds', caller);
-  end
+  tau_s = velkora.check.series_values(tau_s, 'recovery times', 's', caller);
   params = velkora.board.experiment_parameters(p, caller);
   % The pulses and the rest of p first, named as the user gave them.
   velkora.board.refuse_unrunnable(params, options, caller);
-  tau_s = double(tau_s(:));
   code = 1 + strcmpi(params.shape, 'sinc');
   % The first tau again at the end tells whether the sample recovered.
   run_tau_s = [tau_s; tau_s(1)];
