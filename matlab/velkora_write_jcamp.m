@@ -25,6 +25,9 @@ function velkora_write_jcamp(x, file, varargin)
 %     ##$CYCLE=, ##$WAIT_S=, ##$NOTE=, ##$TOOLBOX=, ##$DRIVER=   the
 %                       rest of the record (see velkora_measure)
 %     ##$SW_KHZ=, ##$STATUS=, ##$SATURATED=   of a measurement
+%     ##$EVENTS=        of a sequence's measurement (velkora_sequence): its
+%                       table, rows 'code duration_us phase' separated by
+%                       commas
 %     ##$PHASE0_DEG=, ##$PHASE1_DEG=, ##$LB_HZ=, ##$NOISE_RMS=,
 %     ##$PPM_OF_SF=     of a spectrum: its processing, its noise and the
 %                       ppm of SF (0 Hz) on its axis
@@ -57,7 +60,8 @@ function velkora_write_jcamp(x, file, varargin)
 %   neither a partial file nor a changed old one. The name is taken
 %   literally, whatever it holds ($, quotes, brackets, a leading ~).
 %
-%   Errors: velkora:badParameter (x is neither a measurement nor a
+%   Errors: velkora:badEvents (a measurement's events that are no table
+%   RunSequence plays), velkora:badParameter (x is neither a measurement nor a
 %   spectrum, it holds NaN or Inf, a parameter is neither a number nor a
 %   text, file is not a name, an option is not a text as above; all
 %   before the file is touched), velkora:cannotWrite (the file cannot be
@@ -100,6 +104,10 @@ function velkora_write_jcamp(x, file, varargin)
   if is_measurement
     own = {'SW_KHZ', number_field(x, 'sw_khz'); 'STATUS', number_field(x, 'status'); ...
            'SATURATED', number_field(x, 'saturated')};
+    % A sequence's table of events (velkora_sequence), rows of exact numbers.
+    if isfield(x, 'events')
+      own(end + 1, :) = {'EVENTS', velkora.jcamp.events_text(velkora.check.events(x.events, caller))};
+    end
     text = [header(x, options, 'NMR FID', sf_of(x.params, caller), own, caller), ...
             fid_pages(x)];
   else
