@@ -37,12 +37,22 @@ function echo_result(figure_handle, r)
   end
   below = velkora.draw.panel(figure_handle, [0.09 0.07 0.86 0.28], 'echoes');
   runs = r.measurements(:);
-  colours = jet(max(numel(runs), 2)) * 0.85;
-  for k = 1:numel(runs)
-    t_ms = 1000 * (runs(k).t(:) - r.top_time_s);
-    plot(below, t_ms, abs(double(runs(k).fid(:))) / 1e3, '-', 'Color', colours(k, :));
+  % The samples the echoes were measured on: the 180 degree pulse's
+  % ring-down, left out there, would set the scale.
+  used = true(size(runs(1).t(:)));
+  if isfield(r, 'shape') && numel(r.shape) == numel(used)
+    used = r.shape(:) ~= 0;
   end
-  set(below, 'XLim', 1000 * ([runs(1).t(1) runs(1).t(end)] - r.top_time_s));
+  colours = jet(max(numel(runs), 2)) * 0.85;
+  shown = [];
+  for k = 1:numel(runs)
+    t_ms = 1000 * (runs(k).t(used) - r.top_time_s);
+    magnitude = abs(double(runs(k).fid(used))) / 1e3;
+    plot(below, t_ms, magnitude, '-', 'Color', colours(k, :));
+    shown = [shown; magnitude(isfinite(magnitude))]; %#ok<AGROW>
+  end
+  t_ms = 1000 * (runs(1).t(used) - r.top_time_s);
+  set(below, 'XLim', [t_ms(1) t_ms(end)], 'YLim', velkora.draw.padded_limits(shown, [0 0]));
   xlabel(below, 'time from the echo''s top (ms)');
   ylabel(below, '|window| (10^3 counts)');
   title(below, sprintf(['the windows of the %d echo times, shortest to longest (blue to ' ...
