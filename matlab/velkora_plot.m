@@ -5,6 +5,7 @@ function h = velkora_plot(x, file)
 %   h = velkora_plot(s)
 %   h = velkora_plot({m1, m2, ...})
 %   h = velkora_plot({s1, s2, ...})
+%   h = velkora_plot(r)
 %
 %   Returns the figure drawn. Each panel's axes carry a tag, so that a
 %   script finds them: findobj(h, 'Tag', 'spectrum').
@@ -47,6 +48,16 @@ function h = velkora_plot(x, file)
 %   line's ppm, offset, height and SNR are those of velkora_lines (from
 %   the fit, not a bin), or the highest point's when it finds no line.
 %
+%   r, a result of velkora_inversion_recovery: one panel
+%   ('inversion_recovery'), z at the read pulse against tau with +-1
+%   standard error, the fitted recovery from z0, the null line, T1 and the
+%   inversion's efficiency with their standard errors in the title.
+%
+%   r, a result of velkora_echo: the echoes' tops against the echo time
+%   with +-1 standard error, the fitted A*exp(-TE/T2) and T2 with its
+%   standard error in the title ('echo'); below, the magnitude of every
+%   run's window against the time from the echo's top ('echoes').
+%
 %   A cell array of measurements, or of processed spectra, is overlaid on
 %   one absolute axis: the frequency SF + offset in MHz for measurements,
 %   ppm for processed spectra, so that the same line measured at two SF
@@ -83,12 +94,17 @@ function h = velkora_plot(x, file)
 %     m2 = velkora_measure(struct('SF', 21.301));
 %     velkora_plot({m, m2}, 'overlay.png')   % the line at one place
 %
-%   See also velkora_measure, velkora_live.
+%   See also velkora_measure, velkora_live, velkora_inversion_recovery, velkora_echo.
 
   if nargin < 1
     error('velkora:badParameter', 'velkora_plot: give a measurement of velkora_measure');
   end
-  items = plot_items(x);
+  kind = result_kind(x);
+  if ~isempty(kind)
+    x = kind.check(x, 'velkora_plot');
+  else
+    items = plot_items(x);
+  end
   writing = nargin > 1;
   if writing
     file = velkora.check.file_name(file, 'velkora_plot', 'measurement.png');
@@ -99,7 +115,11 @@ function h = velkora_plot(x, file)
     clf(figure_handle);
   end
   try
-    if iscell(x)
+    if ~isempty(kind)
+      kind.draw(figure_handle, x);
+      % xlim, title or hold on after the call go to the main picture.
+      set(figure_handle, 'CurrentAxes', findobj(figure_handle, 'Tag', kind.main, 'Type', 'axes'));
+    elseif iscell(x)
       velkora.draw.overlay(figure_handle, items);
     elseif isfield(x, 'ppm')
       velkora.draw.processed(figure_handle, x);
@@ -120,6 +140,21 @@ function h = velkora_plot(x, file)
   end
   if nargout > 0
     h = figure_handle;
+  end
+end
+
+function kind = result_kind(x)
+  % The kind of result x is (velkora.draw.result_kinds), or [].
+  kind = [];
+  if ~(isstruct(x) && isscalar(x))
+    return;
+  end
+  kinds = velkora.draw.result_kinds();
+  for k = 1:numel(kinds)
+    if all(isfield(x, kinds(k).fields))
+      kind = kinds(k);
+      return;
+    end
   end
 end
 

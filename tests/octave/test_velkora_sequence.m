@@ -167,6 +167,7 @@ check(worst < 0.02 && covered >= 8 && ratio > 0.5 && ratio < 2 && isempty(warned
       max(abs(efficiency - 1)) < 0.02, ['inversion recovery: worst %.2g of the truth, %d of ' ...
       '10 within 2 SE, SE/scatter %.2f, efficiency %s, warnings %s: %s'], worst, covered, ...
       ratio, mat2str(efficiency', 3), names(warned), mat2str([T1_s T1_sd_s], 4));
+inversion = r;
 % Each point on the curve worked out by hand: z = 1 - 2*exp(-tau/T1).
 expected = 1 - 2 * exp(-taus_s' / 0.1);
 check(max(abs(r.magnetisation - expected)) < 4 * max(r.magnetisation_sd) + 0.01 && ...
@@ -217,6 +218,7 @@ check(worst < 0.03 && all(abs(T2_s - 0.1) < 3 * T2_sd_s) && covered >= 8 && rati
       ratio < 2 && isempty(warned), ['echoes: worst %.2g of the truth, %d of 10 within 2 SE, ' ...
       'SE/scatter %.2f, warnings %s: %s'], worst, covered, ratio, names(warned), ...
       mat2str([T2_s T2_sd_s], 4));
+echoes = r;
 check(abs(r.top(4) / r.top(1) - exp(-0.09 / 0.1)) < 0.02 && ...
       abs(r.top_time_s - r.lead_s) < 0.004 && r.lead_s > 0.004, ...
       'echoes: tops %s, the top at %.4f s of a window opening %.4f s before it', ...
@@ -237,5 +239,52 @@ for k = 1:rows(unfit)
   check(any(strcmp(warned, unfit{k, 3})) && isnan(r.T2_s) && isnan(r.T2_sd_s), ...
         'T2 %s ms, SIGNAL %s: T2 %g s, warnings %s', unfit{k, 1:2}, r.T2_s, names(warned));
 end
+
+%% velkora_plot draws both results: a PNG of 1300 by 900 pixels, the main
+%% panel's title holding the fitted value, the fitted curve through the
+%% points (z = 1 - 2*efficiency*exp(-tau/T1) crosses 0 at
+%% T1*ln(2*efficiency)); a result whose points and
+%% errors differ in length is refused before anything is drawn.
+folder = tempname();
+mkdir(folder);
+pictures = {inversion, 'inversion_recovery', 'T1', 1000 * inversion.T1_s;
+            echoes, 'echo', 'T2', 1000 * echoes.T2_s};
+for k = 1:rows(pictures)
+  [result, tag, name, value_ms] = pictures{k, :};
+  file = fullfile(folder, [tag '.png']);
+  h = velkora_plot(result, file);
+  ax = findobj(h, 'Tag', tag, 'Type', 'axes');
+  title_text = get(get(ax, 'Title'), 'String');
+  curves = findobj(ax, 'Type', 'line');
+  close(h);
+  info = imfinfo(file);
+  % The value and its error as the title gives them: the value rounded
+  % to a fifth of the error at most.
+  shown = str2double(regexp(title_text, [name ' ([\d.]+) \+- ([\d.]+) ms'], 'tokens', 'once'));
+  check(info.Width == 1300 && info.Height == 900 && numel(shown) == 2 && ...
+        abs(shown(1) - value_ms) < shown(2) / 5 && numel(curves) >= 2, ...
+        '%s picture: %dx%d, title "%s", %d curves', tag, info.Width, info.Height, title_text, ...
+        numel(curves));
+end
+fitted = findobj(findobj(velkora_plot(inversion, fullfile(folder, 'again.png')), 'Tag', ...
+                         'inversion_recovery'), 'Type', 'line');
+crossing_ms = 1000 * inversion.T1_s * log(2 * inversion.efficiency);
+found = false;
+for curve = fitted'
+  x = get(curve, 'XData');
+  y = get(curve, 'YData');
+  if numel(x) > 100
+    found = abs(interp1(y, x, 0) - crossing_ms) < 0.5;
+  end
+end
+close all;
+check(found, 'the fitted recovery does not cross 0 at %.2f ms', crossing_ms);
+broken = inversion;
+broken.magnetisation_sd = broken.magnetisation_sd(1:end - 1);
+identifier = error_identifier(@() velkora_plot(broken, fullfile(folder, 'broken.png')));
+check(strcmp(identifier, 'velkora:badParameter') && ~exist(fullfile(folder, 'broken.png'), 'file'), ...
+      'a broken result: %s', identifier);
+confirm_recursive_rmdir(false);
+rmdir(folder, 's');
 
 finish_checks('sequence');
