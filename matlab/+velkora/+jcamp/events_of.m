@@ -9,14 +9,14 @@ function [events, why] = events_of(text)
 
   events = [];
   why = '';
-  rows = strsplit(strtrim(text), ',');
-  table = zeros(numel(rows), 3);
-  for k = 1:numel(rows)
-    words = strsplit(strtrim(rows{k}));
+  row_texts = strsplit(strtrim(text), ',');
+  table = zeros(numel(row_texts), 3);
+  for k = 1:numel(row_texts)
+    words = strsplit(strtrim(row_texts{k}));
     values = str2double(words);
     if numel(words) ~= 3 || ~all(isfinite(values)) || ...
        any(cellfun(@isempty, regexp(words, '^[+-]?(\d+\.?\d*|\.\d+)$', 'once')))
-      why = sprintf('##$EVENTS= row %d is not three plain numbers: "%s"', k, strtrim(rows{k}));
+      why = sprintf('##$EVENTS= row %d is not three plain numbers: "%s"', k, strtrim(row_texts{k}));
       return;
     end
     table(k, :) = values;
