@@ -114,7 +114,15 @@ function r = velkora_echo(p, te_s, varargin)
           caller, te_s(short), params.trans_time, ...
           2e-6 * (params.trans_time + (pulse90_us + pulse180_us) / 2));
   end
-  lead_us = min(window_length_us(params) / 2, min(refocus_us) - params.trans_time);
+  window_us = window_length_us(params);
+  lead_us = min(window_us / 2, min(refocus_us) - params.trans_time);
+  % The echoes are measured on the samples clear of the 180 degree
+  % pulse's ring-down: 5*trans_time after it in the shortest TE's run.
+  if min(refocus_us) - lead_us + window_us <= 5 * params.trans_time + 16 * window_us / params.num_points
+    error('velkora:badParameter', ['%s: the window of %g us ends within 5 trans_time (%g us) ' ...
+          'of the 180 degree pulse in the run of the shortest echo time: give more points or a ' ...
+          'shorter trans_time'], caller, window_us, 5 * params.trans_time);
+  end
   % The first TE again at the end tells whether the sample recovered.
   run_refocus_us = [refocus_us; refocus_us(1)];
   count = numel(run_refocus_us);

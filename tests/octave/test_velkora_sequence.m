@@ -105,6 +105,7 @@ refusals = {
   @() velkora_echo(usual, [0.01 0.02 NaN]), 'velkora:badParameter', 'three or more'
   @() velkora_echo(usual, [60e-6 0.02 0.03]), 'velkora:badParameter', 'echo time 6e-05 s leaves no trans_time'
   @() velkora_echo(usual, [0.01 0.02 0.03], 'Wait', -1), 'velkora:badParameter', 'Wait'
+  @() velkora_echo(struct('num_points', 8, 'trans_time', 200), [430e-6 0.02 0.03]), 'velkora:badParameter', 'ends within 5 trans_time'
 };
 for k = 1:rows(refusals)
   [call, identifier, fragment] = refusals{k, :};
