@@ -98,10 +98,11 @@ function [m, history] = velkora_live(p, varargin)
   passed_on = options_to_pass_on(varargin);
   % Everything velkora_measure would refuse at the first run, refused
   % before the figure is touched.
-  velkora.board.refuse_unrunnable(velkora.board.experiment_parameters(p, 'velkora_live'), velkora.board.measure_options(passed_on, 'velkora_live'), ...
-              'velkora_live');
+  velkora.board.refuse_unrunnable(velkora.board.experiment_parameters(p, 'velkora_live'), ...
+                                  velkora.board.measure_options(passed_on, 'velkora_live'), ...
+                                  'velkora_live');
 
-  figure_handle = velkora.draw.live_figure();
+  figure_handle = live_figure();
   clf(figure_handle);
   view = [];
   m = [];
@@ -219,5 +220,28 @@ function set_band(band, x_limits, y_limits)
     set(band, 'XData', x_limits([1 2 2 1]), 'YData', y_limits([1 1 2 2]), 'Visible', 'on');
   else
     set(band, 'Visible', 'off');
+  end
+end
+
+function figure_handle = live_figure()
+  % The figure a live view draws into: the current one, or a new one.
+  % The current figure when one is open. Otherwise a new figure, shown
+  % where there is a display and drawn unseen (velkora.draw.invisible_figure) where
+  % there is none: in Octave without a window system a figure shown goes
+  % to gnuplot's text terminal, which prints each redraw as a picture of
+  % characters after warnings, in the middle of the caller's output.
+  figure_handle = get(0, 'CurrentFigure');
+  if ~isempty(figure_handle)
+    return;
+  end
+  if exist('OCTAVE_VERSION', 'builtin')
+    shown = feval('have_window_system');
+  else
+    shown = usejava('awt');
+  end
+  if shown
+    figure_handle = figure();
+  else
+    figure_handle = velkora.draw.invisible_figure();
   end
 end

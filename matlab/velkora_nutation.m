@@ -102,22 +102,13 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
   params.shape = 'hard';
   % The first pulse time again at the end tells whether the sample recovered.
   run_times_us = [pulse_times_us; pulse_times_us(1)];
-  for k = 1:numel(run_times_us)
-    params.pulse_time = run_times_us(k);
-    velkora.board.refuse_unrunnable(params, options, caller);
-  end
-
   count = numel(run_times_us);
-  runs = cell(count, 1);
+  plan = repmat(params, count, 1);
   for k = 1:count
-    params.pulse_time = run_times_us(k);
-    runs{k} = velkora_measure(params, 'Quiet', true, options.pass_on{:});
-    if ~options.Quiet
-      fprintf('nutation %d of %d: pulse %g us\n', k, count, run_times_us(k));
-    end
+    plan(k).pulse_time = run_times_us(k);
   end
-  measurements = [runs{1:end - 1}]';
-  repeat = runs{end};
+  [measurements, repeat] = velkora.series.measure_runs(plan, options, caller, ...
+      @(k) sprintf('nutation %d of %d: pulse %g us', k, count, run_times_us(k)));
 
   [values, values_sd, line] = velkora.series.line_signals([measurements; repeat]);
   r = struct();
@@ -138,7 +129,7 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
     return;
   end
   series = 1:numel(pulse_times_us);
-  model = @(pulse90_us) velkora.series.nutation_signal(pulse_times_us, pulse90_us, line.offset_hz);
+  model = @(pulse90_us) nutation_signal(pulse_times_us, pulse90_us, line.offset_hz);
   % The grid reaches down to where the sampling of the pulse times would
   % alias and up to where the longest pulse turns by little.
   spacing = min(diff(unique(pulse_times_us)));
@@ -159,4 +150,39 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
   velkora.series.warn_unless_fit_holds(fit, caller, ['runs that do not start from equilibrium: give ''Wait'' ' ...
                         'and, for more than one scan, a repetition delay of 5*T1 or more']);
   velkora.series.warn_unless_recovered(values(1), values(end), max(values_sd([1 end])), caller);
+end
+
+function [g, dg] = nutation_signal(pulse_us, pulse90_us, offset_hz)
+  % The transverse magnetisation a hard pulse leaves, as the receiver reads it.
+  % pulse_us    the pulses' lengths, us (a column)
+  % pulse90_us  the 90 degree pulse on resonance, us: the nutation rate is
+  %             a quarter turn per pulse90_us
+  % offset_hz   the line's offset from SF, Hz
+  %
+  % A hard pulse of phase 0 turns the magnetisation, from equilibrium
+  % (0, 0, 1), about the effective field (w1, 0, dw) of the frame turning
+  % at SF, w1 = (pi/2)/pulse90_us and dw = 2*pi*offset_hz*1e-6 rad/us, by
+  % the angle |(w1, 0, dw)|*pulse_us. With n = (w1, 0, dw)/|(w1, 0, dw)|
+  % and that angle phi, Rodrigues' rotation gives
+  %   (x, y) = (n_x*n_z*(1 - cos(phi)), -n_x*sin(phi))
+  % and the receiver reads -y + 1i*x (a 90 degree pulse on resonance
+  % reads 1):
+  %   g = n_x*sin(phi) + 1i*n_x*n_z*(1 - cos(phi))
+  % Off resonance the pulse turns less far from z and the line comes out
+  % with a phase that grows with the pulse; relaxation during the pulse
+  % is left out. dg is the derivative of g in pulse90_us.
+  w1 = (pi / 2) / pulse90_us;
+  dw = 2 * pi * offset_hz * 1e-6;
+  w = hypot(w1, dw);
+  nx = w1 / w;
+  nz = dw / w;
+  phi = w * pulse_us;
+  g = nx * sin(phi) + 1i * nx * nz * (1 - cos(phi));
+  % Derivatives in w1, then in pulse90_us: dw1/dpulse90 = -w1/pulse90.
+  dnx = dw ^ 2 / w ^ 3;
+  dnz = -w1 * dw / w ^ 3;
+  dphi = pulse_us * (w1 / w);
+  dg_dw1 = dnx * sin(phi) + nx * cos(phi) .* dphi + ...
+           1i * ((dnx * nz + nx * dnz) * (1 - cos(phi)) + nx * nz * sin(phi) .* dphi);
+  dg = dg_dw1 * (-w1 / pulse90_us);
 end

@@ -127,7 +127,8 @@ function h = velkora_plot(x, file)
       velkora.draw.measurement(figure_handle, x);
     end
     if writing
-      velkora.file.write_whole_file(file, @(partial) velkora.draw.write_png(figure_handle, partial), 'velkora_plot');
+      velkora.file.write_whole_file(file, velkora.draw.png_bytes(figure_handle, 'velkora_plot'), ...
+                                    'velkora_plot');
     end
   catch failure
     if writing
@@ -198,8 +199,7 @@ function item = checked_item(item, which)
   for k = 1:size(numbers, 1)
     [name, holder] = numbers{k, :};
     if isfield(holder, name) && ~(strcmp(name, 'scans') && isempty(holder.(name))) && ...
-       ~(isnumeric(holder.(name)) && isscalar(holder.(name)) && ...
-                                  isreal(holder.(name)) && isfinite(holder.(name)))
+       ~velkora.check.is_finite_scalar(holder.(name))
       error('velkora:badParameter', '%s: the measurement''s %s must be a finite number', ...
             caller, name);
     end

@@ -130,7 +130,8 @@ function s = velkora_process(m, varargin)
   % The lines, the constant and the ring-down as a model of the FID, the
   % amplitudes also back at the end of the pulse (the transient time
   % before the first sample).
-  model = velkora.model.fid_lines(m.fid, sw_hz, velkora.spectrum.first_sample_delay_s(m.params, phase1_deg, sw_hz));
+  delay_s = velkora.spectrum.first_sample_delay_s(m.params, phase1_deg, sw_hz);
+  model = velkora.model.fid_lines(m.fid, sw_hz, delay_s);
 
   fid = double(m.fid);
   if dc_correction
@@ -159,7 +160,6 @@ function s = velkora_process(m, varargin)
   % a copy of the long spectrum. The lines' FID at the whole samples
   % before the first (velkora.spectrum.predicted_samples) goes in at the end of the
   % transform's window, where the transform puts sample -1, -2, ...
-  first = floor(points / 2);
   if predicting
     [k, before] = velkora.spectrum.predicted_samples(model.amplitude, broadened, samples_before);
     if points > n
@@ -173,11 +173,10 @@ function s = velkora_process(m, varargin)
   else
     raw = fftshift(fft(fid, points));
   end
-  % Both axes in as few passes over their points as can be: the bin
-  % numbers counted from SF's bin, then one multiply; ppm from f_hz with
-  % one multiply and one add (equal to the form in the help but for
+  % Both axes in as few passes over their points as can be: ppm from f_hz
+  % with one multiply and one add (equal to the form in the help but for
   % rounding).
-  f_hz = (-first:points - 1 - first)' * (sw_hz / points);
+  f_hz = velkora.spectrum.offsets_and_times(points, sw_hz);
 
   if isempty(phases)
     phase0_deg = strongest_line_phase(model, at_start, broadened, samples_before, n, ...
@@ -215,9 +214,9 @@ function s = velkora_process(m, varargin)
   s.dc = model.dc;
   s.model = model;
   s.params = m.params;
-  s.started = text_field(m, 'started');
-  s.driver = text_field(m, 'driver');
-  s = velkora.record.with_record(s, m);
+  [s.started, s.driver, note, toolbox] = velkora.record.text_fields(m, 'started', 'driver', ...
+                                                                     'note', 'toolbox');
+  s = with_record(s, m, note, toolbox);
 end
 
 function points = checked_zero_fill(value, n, caller)
@@ -253,7 +252,7 @@ function value = measurement_number(params, name, caller)
   if isfield(params, name)
     value = params.(name);
   end
-  if ~(isnumeric(value) && isscalar(value) && isreal(value) && isfinite(value) && value >= 0)
+  if ~(velkora.check.is_finite_scalar(value) && value >= 0)
     error('velkora:badParameter', '%s: the measurement''s params.%s is not a number, 0 or more', ...
           caller, name);
   end
@@ -309,9 +308,18 @@ function ramp = linear_phase(start_rad, step_rad, points)
   end
 end
 
-function text = text_field(m, name)
-  text = '';
-  if isfield(m, name) && ischar(m.(name))
-    text = m.(name);
+function s = with_record(s, m, note, toolbox)
+  % The fields of velkora_measure that say how a measurement was made
+  % (scans: the total of every run; cycle; wait_s; note; toolbox: the
+  % version of these functions), from m and its texts. A field m lacks,
+  % as in a measurement made before they existed, becomes [] (numbers) or
+  % '' (texts): unknown.
+  for name = {'scans', 'cycle', 'wait_s'}
+    s.(name{1}) = [];
+    if isfield(m, name{1})
+      s.(name{1}) = m.(name{1});
+    end
   end
+  s.note = note;
+  s.toolbox = toolbox;
 end

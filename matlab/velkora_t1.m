@@ -122,20 +122,8 @@ function r = velkora_t1(p, delays_s, varargin)
   end
   % The reference is repeated at the end to tell whether the sample recovered.
   plan = [reference; series; reference];
-  for k = 1:numel(plan)
-    velkora.board.refuse_unrunnable(plan(k), options, caller);
-  end
-
-  runs = cell(numel(plan), 1);
-  for k = 1:numel(plan)
-    runs{k} = velkora_measure(plan(k), 'Quiet', true, options.pass_on{:});
-    if ~options.Quiet && k > 1 && k < numel(plan)
-      fprintf('T1 series %d of %d: repetition delay %g s\n', k - 1, numel(delays_s), ...
-              delays_s(k - 1));
-    end
-  end
-  measurements = [runs{1:end - 1}]';
-  repeat = runs{end};
+  [measurements, repeat] = velkora.series.measure_runs(plan, options, caller, ...
+                                                       @(k) progress_text(k, delays_s));
   num_scans = params.num_scans;
 
   [values, values_sd, line] = velkora.series.line_signals([measurements; repeat]);
@@ -224,5 +212,14 @@ function warn_if_transverse_left(line, reference)
     warning('velkora:transverseResidual', ['%.0f %% of the signal is left at the end of the ' ...
             'acquisition window: it reaches the next pulse and the fit''s model does not ' ...
             'hold: lengthen the window or the shortest delay'], 100 * left);
+  end
+end
+
+function text = progress_text(k, delays_s)
+  % A line for each run of the series; none for the two references.
+  text = '';
+  if k > 1 && k <= numel(delays_s) + 1
+    text = sprintf('T1 series %d of %d: repetition delay %g s', k - 1, numel(delays_s), ...
+                   delays_s(k - 1));
   end
 end

@@ -345,7 +345,7 @@ end
 
 function write_whole(file, text, caller)
   % Beside the final name first, so that a failure leaves nothing behind.
-  velkora.file.write_whole_file(file, @(partial) write_text(partial, text), caller);
+  velkora.file.write_whole_file(file, text, caller);
 end
 
 function write_text(partial, text)

@@ -8,18 +8,13 @@ function seconds = expected_run_seconds(params, acq_time_ms, events)
 %   repetition delay; with a table of events (RunSequence's), its pulses
 %   and waits take the place of the pulse and the transient. Without
 %   acq_time_ms (from the command's report), or with [], the acquisition
-%   is worked out as the receiver would: num_points at the ADC clock
-%   divided by the whole number nearest to it over SW, at least 4 and at
-%   most 65535 (an SW of 0, less or NaN gives 65535). Inf or NaN when the
-%   run would never end.
+%   is worked out as the receiver would
+%   (velkora.board.receiver_decimation). Inf or NaN when the run would
+%   never end.
 
   if nargin < 2 || isempty(acq_time_ms)
-    decimation = round(params.adc_freq * 1000 / params.SW);
-    if ~(params.SW > 0) || isnan(decimation)
-      decimation = 65535;
-    end
-    decimation = min(65535, max(4, decimation));
-    acq_time_ms = params.num_points * decimation / (params.adc_freq * 1000);
+    acq_time_ms = params.num_points * velkora.board.receiver_decimation(params) / ...
+                  (params.adc_freq * 1000);
   end
   before_window_us = params.pulse_time + params.trans_time;
   if nargin >= 3 && ~isempty(events)

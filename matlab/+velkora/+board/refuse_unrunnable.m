@@ -15,14 +15,70 @@ function refuse_unrunnable(params, options, caller, events)
 %   velkora_measure calls this for its run too, so that every function
 %   that measures refuses these before the board is opened (kx_init).
 %   Errors: velkora:badParameter naming the input outside the board's
-%   limits and its value (velkora.board.refusal), or the run's expected length.
+%   limits and its value (refusal), or the run's expected length.
 
   if nargin < 4
     events = [];
   end
-  why = velkora.board.refusal(params);
+  why = refusal(params);
   if ~isempty(why)
     error('velkora:badParameter', '%s: the board would refuse the run: %s', caller, why);
   end
-  velkora.board.refuse_endless_run(params, options, caller, events);
+  refuse_endless_run(params, options, caller, events);
+end
+
+function why = refusal(params)
+  % What ExciteAcquire would refuse in an experiment, before the board is touched.
+  % params  the twelve inputs, as velkora.board.experiment_parameters gives them
+  % why     for the first input outside the board's limits, in the order
+  %         ExciteAcquire checks them, a text naming the input, its value
+  %         and the limit; '' when all are inside
+  %
+  % The limits, as ExciteAcquire checks them: num_points 1 to 16384,
+  % num_scans 1 to 2^31-1 (a larger count does not fit the board's
+  % counter), pulse_time and trans_time at least 0.065 us and finite in
+  % nanoseconds, amplitude 0 to 1 in single precision (1 + 1e-9 is 1
+  % there), repetition_delay 0 or more and finite in nanoseconds,
+  % adc_freq finite and above 0. A NaN fails every limit.
+  if ~(params.num_points >= 1 && params.num_points <= 16384)
+    why = sprintf('num_points %g is not 1 to 16384', params.num_points);
+  elseif ~(params.num_scans >= 1 && params.num_scans <= intmax('int32'))
+    why = sprintf('num_scans %g is not 1 to 2147483647', params.num_scans);
+  elseif ~(params.pulse_time >= 0.065)
+    why = sprintf('pulse_time %g us is under the shortest the board times, 0.065 us', ...
+                  params.pulse_time);
+  elseif ~(params.trans_time >= 0.065)
+    why = sprintf('trans_time %g us is under the shortest the board times, 0.065 us', ...
+                  params.trans_time);
+  elseif ~(single(params.amplitude) >= 0 && single(params.amplitude) <= 1)
+    why = sprintf('amplitude %.9g is not 0 to 1', params.amplitude);
+  elseif ~isfinite(params.pulse_time * 1000)
+    why = sprintf('pulse_time %g us is too long for the board', params.pulse_time);
+  elseif ~isfinite(params.trans_time * 1000)
+    why = sprintf('trans_time %g us is too long for the board', params.trans_time);
+  elseif ~(params.repetition_delay >= 0 && isfinite(params.repetition_delay * 1000 * 1000000))
+    why = sprintf('repetition_delay %g s is not 0 or more, or too long for the board', ...
+                  params.repetition_delay);
+  elseif ~(params.adc_freq > 0 && isfinite(params.adc_freq))
+    why = sprintf('adc_freq %g MHz is not a clock above 0', params.adc_freq);
+  else
+    why = '';
+  end
+end
+
+function refuse_endless_run(params, options, caller, events)
+  % Refuse a run expected to last forever or longer than a day, unless timed out.
+  % A pulse of 1e300 us or an ADC clock of 1e-300 MHz is a run that never
+  % ends: waiting for it would never return. With options.Timeout given
+  % the caller has said how long to wait, and the run is let through.
+  % events, a table of RunSequence, counts its pulses and waits instead
+  % of the pulse and the transient. Error: velkora:badParameter naming the
+  % expected length.
+  one_day_s = 86400;
+  expected_s = velkora.board.expected_run_seconds(params, [], events);
+  if isempty(options.Timeout) && ~(expected_s <= one_day_s)
+    error('velkora:badParameter', ['%s: the run would last %g s (more than a day): check ' ...
+          'the pulses and waits, repetition_delay, num_scans, num_points, SW and adc_freq, or give ' ...
+          'option Timeout'], caller, expected_s);
+  end
 end

@@ -93,10 +93,12 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   y = double(fid(:));
   n = numel(y);
   sw_hz = double(sw_hz);
-  min_significance = velkora.model.option_value(options, 'min_significance', 6);
-  max_lines = velkora.model.option_value(options, 'max_lines', 40);
-  ringdown_s = velkora.model.option_value(options, 'ringdown_s', max(2 / sw_hz, 50e-6));
-  min_fwhm_hz = velkora.model.option_value(options, 'min_fwhm_hz', 0.01 * sw_hz / max(n, 1));
+  options = velkora.model.with_defaults(options, struct('min_significance', 6, 'max_lines', 40, ...
+      'ringdown_s', max(2 / sw_hz, 50e-6), 'min_fwhm_hz', 0.01 * sw_hz / max(n, 1)));
+  min_significance = options.min_significance;
+  max_lines = options.max_lines;
+  ringdown_s = options.ringdown_s;
+  min_fwhm_hz = options.min_fwhm_hz;
   % Per sample: the decay above which a component is ring-down, and the
   % least decay of a line.
   ringdown_decay = 1 / (ringdown_s * sw_hz);
@@ -137,7 +139,8 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
       trial = fit;
       for components = 1:2
         start = first_samples_residual(y, trial, skip);
-        trial = velkora.model.fit_poles(y, [trial.s; ringdown_start(start, ringdown_decay)], 0, fit_options);
+        trial = velkora.model.fit_poles(y, [trial.s; ringdown_start(start, ringdown_decay)], 0, ...
+                                        fit_options);
         if ~first_samples_misfit(y, trial, skip, noise_of(trial, n, y))
           first = 0;
           fit = trial;

@@ -65,7 +65,8 @@ function A = line_amplitudes(fid, sw_hz, offset_hz, fwhm_hz, delay_s, options)
   blocks = velkora.model.damped_blocks(s, first, n);
   poles = [0; s];
   gram = velkora.model.damped_sums(conj(poles) + poles.', first, n);
-  [linear, inverse] = velkora.model.solve_hermitian(gram, [sum(data); velkora.model.damped_adjoint(blocks, data)]);
+  [linear, inverse] = velkora.model.solve_hermitian(gram, [sum(data); ...
+                                                          velkora.model.damped_adjoint(blocks, data)]);
   residual = data - linear(1) - velkora.model.damped_signal(blocks, reshape(linear(2:end), [], 1));
   if isfield(options, 'noise_sd') && ~isempty(options.noise_sd)
     sigma = options.noise_sd;

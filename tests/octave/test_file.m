@@ -12,7 +12,7 @@
 %              on a small tmpfs mounted for the test; skipped otherwise).
 % Every case checks that no partial file is left behind.
 %
-%   octave-cli test_velkora_files.m <module folder> names|read-only|full-disk
+%   octave-cli test_file.m <module folder> names|read-only|full-disk
 1;
 
 % A small measurement of the simulated board, and its spectrum.

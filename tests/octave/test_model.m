@@ -6,7 +6,7 @@
 % solve for fixed poles (velkora.model.line_amplitudes) against a backslash solve, and
 % velkora.model.fid_lines on lines, a ring-down and noise alone.
 %
-%   octave-cli test_line_model.m <module folder>
+%   octave-cli test_model.m <module folder>
 1;
 
 % The damped exponentials exp(s_j*k) at the samples k, made the plain way.
@@ -170,4 +170,4 @@ end
 check(false_lines == 0 && worst < 0.05, 'noise alone: %d lines in 100 FIDs, noise off by %.3f', ...
       false_lines, worst);
 
-finish_checks('line model');
+finish_checks('model room');
