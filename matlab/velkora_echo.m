@@ -23,9 +23,10 @@ function r = velkora_echo(p, te_s, varargin)
 %   receiver's phase and imbalance), scaled by a complex amplitude. The
 %   samples within 5*trans_time of the 180 degree pulse in the run of the
 %   shortest TE are left out in every run: the probe's ring-down, which
-%   trans_time lets fall to about the noise, is not the echo's shape. The shape is the leading singular vector of
-%   the other runs' windows (so a run's noise is not in its own
-%   template), and a run's amplitude is its projection on it, with the
+%   trans_time lets fall to about the noise, is not the echo's shape.
+%   The shape is the leading singular vector of the other runs' windows
+%   (so a run's noise is not in its own template), and a run's amplitude
+%   is its projection on it, with the
 %   noise of its spectrum's baseline. The amplitudes are fitted by
 %   weighted least squares with A*exp(-TE/T2) + C, A and C complex: C is
 %   what the receiver's DC offset, the same in every run, adds to each
@@ -114,11 +115,13 @@ function r = velkora_echo(p, te_s, varargin)
           caller, te_s(short), params.trans_time, ...
           2e-6 * (params.trans_time + (pulse90_us + pulse180_us) / 2));
   end
-  window_us = window_length_us(params);
+  % The window as the receiver will make it.
+  window_us = params.num_points * velkora.board.receiver_decimation(params) / params.adc_freq;
   lead_us = min(window_us / 2, min(refocus_us) - params.trans_time);
   % The echoes are measured on the samples clear of the 180 degree
   % pulse's ring-down: 5*trans_time after it in the shortest TE's run.
-  if min(refocus_us) - lead_us + window_us <= 5 * params.trans_time + 16 * window_us / params.num_points
+  sample_us = window_us / params.num_points;
+  if min(refocus_us) - lead_us + window_us <= 5 * params.trans_time + 16 * sample_us
     error('velkora:badParameter', ['%s: the window of %g us ends within 5 trans_time (%g us) ' ...
           'of the 180 degree pulse in the run of the shortest echo time: give more points or a ' ...
           'shorter trans_time'], caller, window_us, 5 * params.trans_time);
@@ -179,7 +182,7 @@ function r = velkora_echo(p, te_s, varargin)
   r.top_repeated = peak * real((values(end) - offset) * along);
   r.fit_amplitude = peak * abs(A);
   r.offset = peak * offset;
-  if shows_decay(fit, r.top, r.top_sd, te_s)
+  if velkora.series.shows_change(fit, r.top, r.top_sd, te_s)
     r.T2_s = fit.x;
     r.T2_sd_s = fit.x_sd;
   end
@@ -226,30 +229,12 @@ function shape = leading_shape(X, gram)
   shape = shape / norm(shape);
 end
 
-function window_us = window_length_us(params)
-  % The window's length as the receiver will make it: num_points at the
-  % ADC clock divided by the whole number nearest to it over SW (4 to
-  % 65535).
-  decimation = min(65535, max(4, round(params.adc_freq * 1000 / params.SW)));
-  window_us = params.num_points * decimation / params.adc_freq;
-end
-
 function [g, dg] = decay_curves(te_s, T2)
   % A*exp(-TE/T2) + C: the decay, and the constant that the receiver's DC
   % offset, the same in every run, adds to each amplitude.
   E = exp(-te_s / T2);
   g = [E, ones(size(te_s))];
   dg = [E .* te_s / T2 ^ 2, zeros(size(te_s))];
-end
-
-function shows = shows_decay(fit, top, top_sd, te_s)
-  % The tops must fall from the shortest TE to the longest beyond their
-  % noise, and T2 must lie inside the fit's search, clear of its ends.
-  [~, shortest] = min(te_s);
-  [~, longest] = max(te_s);
-  falls = top(shortest) - top(longest) > 4 * hypot(top_sd(longest), top_sd(shortest));
-  inside = fit.x > 1.05 * min(te_s) / 100 && fit.x < max(te_s) * 100 / 1.05;
-  shows = falls && inside && isfinite(fit.x_sd);
 end
 
 function text = progress_text(k, te_s)

@@ -162,7 +162,7 @@ function r = velkora_inversion_recovery(p, tau_s, varargin)
   [r.efficiency, r.efficiency_sd] = with_error(efficiency, q, fit.covariance, ...
                                                sqrt(max(1, fit.chi2 / max(fit.dof, 1))));
   r.z0 = 1 + real(fit.scale(2) / A);
-  if shows_recovery(fit, r.signal, r.signal_sd, tau_s)
+  if velkora.series.shows_change(fit, r.signal, r.signal_sd, tau_s)
     r.T1_s = fit.x;
     r.T1_sd_s = fit.x_sd;
   end
@@ -217,17 +217,6 @@ function [value, sd] = with_error(f, q, covariance, widening)
     gradient(k) = (f(up) - f(down)) / (2 * step);
   end
   sd = sqrt(max(gradient' * covariance * gradient, 0)) * widening;
-end
-
-function shows = shows_recovery(fit, signal, signal_sd, tau_s)
-  % The signal must change from the shortest tau to the longest beyond
-  % its noise, and T1 must lie inside the fit's search, clear of its ends.
-  [~, shortest] = min(tau_s);
-  [~, longest] = max(tau_s);
-  changes = abs(signal(longest) - signal(shortest)) > 4 * hypot(signal_sd(longest), ...
-                                                                 signal_sd(shortest));
-  inside = fit.x > 1.05 * min(tau_s) / 100 && fit.x < max(tau_s) * 100 / 1.05;
-  shows = changes && inside && isfinite(fit.x_sd);
 end
 
 function text = progress_text(k, tau_s)
