@@ -5,7 +5,13 @@ function L = velkora_lines(s, varargin)
 %
 %   s is a spectrum of velkora_process, which fits a model to the FID: a
 %   sum of exponentially damped lines (Lorentzians in the spectrum) and a
-%   constant (the receiver's offset), with the probe's ring-down apart.
+%   constant (the receiver's offset), with the probe's ring-down (a fast
+%   decay at 0 Hz) apart. Where the data call for it a line is a Voigt
+%   line instead, a Lorentzian times a Gaussian decay from the pulse, as
+%   a magnet that is not uniform gives: chosen line by line by how well
+%   each fits (Schwarz's criterion), where the Lorentzians alone would
+%   split the line or leave a misfit around it. There is no cap on the
+%   number of lines.
 %   The lines are read from that fit, not from the spectrum's bins: each
 %   with its standard error (the Cramer-Rao bound, with the noise taken
 %   from what the fit leaves). Lines that overlap are fitted together;
@@ -50,23 +56,36 @@ function L = velkora_lines(s, varargin)
 %                   units of s.spectrum), with the line broadening and
 %                   the zero-filling of s
 %     fwhm_hz       its full width at half height, Hz (line broadening
-%                   included)
-%     t2star_ms     1000/(pi*(fwhm_hz - s.lb_hz)), ms
+%                   included); of a Voigt line of Lorentzian width fL and
+%                   Gaussian width fG, 0.5346*fL + sqrt(0.2166*fL^2 + fG^2)
+%     gauss_fwhm_hz the Gaussian width fG, Hz (0 for a Lorentzian line)
+%     t2star_ms     1000/(pi*width), ms, the width that of the line
+%                   without the line broadening
 %     integral      its area in the absorption spectrum, in the units of
 %                   s.spectrum times Hz: sw_hz/2 times its FID amplitude at
 %                   the start of the spectrum's time axis (with the back
 %                   prediction of velkora_process, the pulse's effective
-%                   centre; without, the first sample)
+%                   centre; without, the first sample), with the sign the
+%                   line has in the absorption spectrum: an inverted line
+%                   (a difference spectrum) reads negative
 %     snr           height / (2*s.noise_rms)
 %     amplitude     its FID amplitude extrapolated back to the end of the
-%                   pulse, in counts summed over the scans: the amount to
-%                   compare between lines whatever their widths and the
-%                   transient time
+%                   pulse, in counts summed over the scans, signed as
+%                   integral: the amount to compare between lines whatever
+%                   their widths and the transient time
 %     phase_deg     its phase at the end of the pulse, degrees
 %     offset_sd_hz, fwhm_sd_hz, amplitude_sd, integral_sd
 %                   the standard errors of offset_hz, fwhm_hz, amplitude
-%                   and integral
-%   Every line reported has a width, integral, amplitude and SNR above 0.
+%                   and integral; NaN where the fit does not hold (below)
+%     edge          true for a line the receiver's filter no longer
+%                   passes flat: its half-height points reach beyond
+%                   0.4*sw_hz from SF, where the filter starts to fall
+%                   (its amount then reads low, its shape is no longer the
+%                   model's); velkora:edgeLine names such lines
+%   Every line reported has a width and an SNR above 0; a height above 0
+%   (the size of its top, whatever its sign); an integral and an
+%   amplitude of the sign of the line in the absorption spectrum (the
+%   strongest is positive: velkora_process phases it so).
 %
 %   Options (name-value pairs, names in any case):
 %     'MinSNR'   the least snr of a line reported (default 10). The fit
@@ -75,20 +94,23 @@ function L = velkora_lines(s, varargin)
 %
 %   How far to trust them: the standard errors hold while the model holds
 %   (over repeated noise the truth lies within 2 of them about 95 % of the
-%   time). What breaks it:
-%     - lines that are not Lorentzian (a shimmed-out or inhomogeneous
-%       shape, a sinc pulse's distortion) are fitted by two or more lines,
-%       and the errors of each understate how little the shape is known;
+%   time). Where what the fit leaves around a line stands above the noise
+%   (a shape neither Lorentzian nor Voigt: a line whose frequency drifts,
+%   a filter's edge), the warning velkora:poorFit names the offsets and
+%   those lines' standard errors are NaN: their figures are rough. What
+%   else breaks it:
 %     - lines closer than about a width apart at low SNR are fitted as one
-%       line, of their summed area and a width between;
-%     - more lines than the fit keeps (40): the weakest are left out, and
-%       they raise the noise estimate and the errors of their neighbours;
+%       line, of their summed area and a width between, a Voigt line when
+%       that fits them better;
 %     - a phase or timing the model does not know (a receiver filter's
 %       delay) does not change offsets, widths or amplitudes, but the
 %       phase_deg of each line then carries it.
 %   A line whose FID is cut off by the window (T2 longer than the
 %   acquisition) is fitted in the time domain: its width and T2* hold,
 %   with larger errors the longer it lasts beyond the window.
+%
+%   Warnings: velkora:edgeLine (lines in the filter's edge, above),
+%   velkora:poorFit (a fit that does not hold, above).
 %
 %   Errors: velkora:badParameter (s is not a spectrum of velkora_process,
 %   its model is not velkora_process's, its f_hz without a model is not
@@ -112,6 +134,7 @@ function L = velkora_lines(s, varargin)
     [model, s.noise_rms] = model_of_spectrum(s, caller);
   end
 
+  model = with_voigt_fields(model);
   sw_hz = model.sw_hz;
   m = numel(model.s);
   r = numel(model.ringdown.s);
@@ -131,15 +154,36 @@ function L = velkora_lines(s, varargin)
   g_s = -D * shown;
   shown_sd = sqrt(max(abs(g_a) .^ 2 .* C_aa + abs(g_s) .^ 2 .* C_ss + ...
                       2 * real(conj(g_a) .* C_as .* g_s), 0));
-  height = velkora.spectrum.line_heights(abs(model.amplitude), abs(shown), real(broadened), model.points, ...
-                        model.samples_before, model.back_prediction);
+  height = velkora.spectrum.line_heights(abs(model.amplitude), abs(shown), real(broadened), ...
+                        model.points, model.samples_before, model.back_prediction, model.gauss, ...
+                        model.delay_s * sw_hz);
   snr = height / (2 * s.noise_rms);
   taken = find(snr >= min_snr & height > 0);
   [~, order] = sort(height(taken), 'descend');
   taken = taken(order);
 
   offset_hz = model.offset_hz(taken);
-  fwhm_hz = model.fwhm_hz(taken);
+  gauss_hz = model.gauss_fwhm_hz(taken);
+  fwhm_hz = velkora.model.voigt_fwhm(model.fwhm_hz(taken), gauss_hz);
+  [broadened_hz, broadened_sd_hz] = velkora.model.voigt_fwhm(model.fwhm_hz(taken) + s.lb_hz, ...
+      gauss_hz, model.fwhm_sd_hz(taken), model.gauss_fwhm_sd_hz(taken), ...
+      model.fwhm_gauss_cov_hz2(taken));
+  % A fit that does not hold has no standard errors to give.
+  misfit = model.misfit(taken);
+  offset_sd_hz = model.offset_sd_hz(taken);
+  amplitude_sd = model.amplitude0_sd(taken);
+  integral_sd = shown_sd(taken) * sw_hz / 2;
+  offset_sd_hz(misfit) = NaN;
+  broadened_sd_hz(misfit) = NaN;
+  amplitude_sd(misfit) = NaN;
+  integral_sd(misfit) = NaN;
+  % The sign each line has in the phased absorption spectrum: the angle
+  % of its amplitude at the start of the phase's time axis, less
+  % phase0_deg (as angles: no overflow however far back).
+  phased_deg = angle(model.amplitude) * 180 / pi - ...
+               model.samples_before * imag(broadened) * 180 / pi - s.phase0_deg;
+  signs = 1 - 2 * (cosd(phased_deg(taken)) < 0);
+  edge = abs(offset_hz) + fwhm_hz / 2 > 0.4 * sw_hz;
   hz_to_ppm = (s.ppm(end) - s.ppm(1)) / max(s.f_hz(end) - s.f_hz(1), realmin);
   if numel(s.ppm) < 2
     hz_to_ppm = 1 / s.sf_mhz;
@@ -147,17 +191,64 @@ function L = velkora_lines(s, varargin)
   L = struct('offset_hz', num2cell(offset_hz), ...
              'ppm', num2cell(s.ppm(1) + (offset_hz - s.f_hz(1)) * hz_to_ppm), ...
              'height', num2cell(height(taken)), ...
-             'fwhm_hz', num2cell(fwhm_hz + s.lb_hz), ...
+             'fwhm_hz', num2cell(broadened_hz), ...
+             'gauss_fwhm_hz', num2cell(gauss_hz), ...
              't2star_ms', num2cell(1000 ./ (pi * fwhm_hz)), ...
-             'integral', num2cell(abs(shown(taken)) * sw_hz / 2), ...
+             'integral', num2cell(signs .* abs(shown(taken)) * sw_hz / 2), ...
              'snr', num2cell(snr(taken)), ...
-             'amplitude', num2cell(abs(model.amplitude0(taken))), ...
+             'amplitude', num2cell(signs .* abs(model.amplitude0(taken))), ...
              'phase_deg', num2cell(model.phase_deg(taken)), ...
-             'offset_sd_hz', num2cell(model.offset_sd_hz(taken)), ...
-             'fwhm_sd_hz', num2cell(model.fwhm_sd_hz(taken)), ...
-             'amplitude_sd', num2cell(model.amplitude0_sd(taken)), ...
-             'integral_sd', num2cell(shown_sd(taken) * sw_hz / 2));
+             'offset_sd_hz', num2cell(offset_sd_hz), ...
+             'fwhm_sd_hz', num2cell(broadened_sd_hz), ...
+             'amplitude_sd', num2cell(amplitude_sd), ...
+             'integral_sd', num2cell(integral_sd), ...
+             'edge', num2cell(edge));
   L = reshape(L, [], 1);
+  if any(edge)
+    warning('velkora:edgeLine', ['%s: the line(s) at %s Hz reach beyond 0.4 of the spectral ' ...
+            'width (%g Hz) from SF, where the receiver''s filter no longer passes them flat: ' ...
+            'their amounts read low; put them nearer SF or widen SW'], caller, ...
+            mat2str(offset_hz(edge)', 6), sw_hz);
+  end
+  if any(misfit)
+    reach = max(2 * fwhm_hz(misfit), 4 * sw_hz / model.points);
+    ranges = sprintf('%.1f to %.1f Hz, ', merged_ranges(offset_hz(misfit) - reach, ...
+                                                       offset_hz(misfit) + reach)');
+    warning('velkora:poorFit', ['%s: the fit leaves more than the noise from %s: the lines ' ...
+            'there are not the model''s (damped Lorentzian or Voigt lines); their standard ' ...
+            'errors are NaN, and their figures only rough'], caller, ranges(1:end - 2));
+  end
+end
+
+function ranges = merged_ranges(low, high)
+  % The intervals [low high] joined where they overlap, by their start.
+  [low, order] = sort(low(:));
+  high = high(order);
+  ranges = [low(1), high(1)];
+  for j = 2:numel(low)
+    if low(j) <= ranges(end, 2)
+      ranges(end, 2) = max(ranges(end, 2), high(j));
+    else
+      ranges(end + 1, :) = [low(j), high(j)]; %#ok<AGROW>
+    end
+  end
+end
+
+function model = with_voigt_fields(model)
+  % A model fitted before lines could be Voigt lines is all Lorentzian,
+  % and held.
+  m = numel(model.s);
+  for name = {'gauss', 'gauss_fwhm_hz', 'gauss_fwhm_sd_hz', 'fwhm_gauss_cov_hz2'}
+    if ~isfield(model, name{1})
+      model.(name{1}) = zeros(m, 1);
+    end
+  end
+  if ~isfield(model, 'misfit')
+    model.misfit = false(m, 1);
+  end
+  if ~isfield(model, 'delay_s')
+    model.delay_s = 0;
+  end
 end
 
 function model = checked_model(s, caller)
@@ -324,11 +415,7 @@ function total = left_over(fit, y, undo, n)
   % What the model leaves of the measured samples (its line broadening
   % undone) and all the window holds after them.
   fitted = numel(undo);
-  model = fit.dc + velkora.model.damped_columns(fit.s, 0, fitted) * fit.amplitude;
-  if ~isempty(fit.ringdown.s)
-    model = model + velkora.model.damped_columns(fit.ringdown.s, 0, fitted) * fit.ringdown.amplitude;
-  end
-  residual = y(1:fitted) .* undo - model;
+  residual = y(1:fitted) .* undo - velkora.model.model_samples(fit, fitted);
   total = sum(real(residual) .^ 2 + imag(residual) .^ 2) + ...
           sum(real(y(n + 1:end)) .^ 2 + imag(y(n + 1:end)) .^ 2);
 end

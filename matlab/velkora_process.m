@@ -8,7 +8,9 @@ function s = velkora_process(m, varargin)
 %   m is a measurement of velkora_measure. Its FID is first fitted with a
 %   model (see velkora_lines): a sum of exponentially damped lines plus a
 %   constant, the receiver's DC offset, and the probe's ring-down (a
-%   component that dies away within a few samples) apart. The constant
+%   component at 0 Hz that dies away within a few samples) apart; a line
+%   that a field not uniform over the sample broadens is a Voigt line
+%   (see velkora_lines). The constant
 %   and the ring-down are taken away, the FID is multiplied by
 %   exp(-pi*LineBroadening*t), zero-filled and Fourier transformed, and
 %   the spectrum is phased so that its real part is the absorption
@@ -287,7 +289,7 @@ function phase0_deg = strongest_line_phase(model, at_start, broadened, samples_b
     return;
   end
   height = velkora.spectrum.line_heights(abs(model.amplitude), abs(at_start), real(broadened), n, ...
-                        samples_before, predicted);
+                        samples_before, predicted, model.gauss, model.delay_s * model.sw_hz);
   [~, j] = max(height);
   % The angle of a*z^-D, as angles: no overflow however far back.
   phase0_deg = (angle(model.amplitude(j)) - samples_before * imag(broadened(j))) * 180 / pi;

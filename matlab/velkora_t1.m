@@ -56,7 +56,9 @@ function r = velkora_t1(p, delays_s, varargin)
 %   fraction at the longest Trec is not clearly above the one at the
 %   shortest. So it is for a sample that recovers at once (no T1: every
 %   fraction is 1), one that never does (every fraction 0), and delays
-%   far too short or too long for its T1. When no run holds a line above
+%   far too short or too long for its T1; and when the fitted curve does
+%   not change with T1 over the recovery times (the fractions do not
+%   determine it). When no run holds a line above
 %   the noise, velkora:weakLine says so and T1_s is NaN.
 %
 %   Inputs:
@@ -161,7 +163,8 @@ function r = velkora_t1(p, delays_s, varargin)
   scale = fit.scale;
   r.recovered = (real(values(delayed) / scale) - 1) / (num_scans - 1);
   r.recovered_sd = values_sd(delayed) / abs(scale) / (num_scans - 1);
-  fitted = shows_recovery(recovery_time_s, r.recovered, r.recovered_sd);
+  shows = shows_recovery(recovery_time_s, r.recovered, r.recovered_sd);
+  fitted = shows && isfinite(fit.x_sd);
   if fitted
     r.T1_s = fit.x;
     r.T1_sd_s = fit.x_sd;
@@ -176,7 +179,11 @@ function r = velkora_t1(p, delays_s, varargin)
                           'start from equilibrium, or signal left from one scan at the next pulse']);
   end
   velkora.series.warn_unless_recovered(r.reference, r.reference_repeated, max(values_sd(references)), caller);
-  if isnan(r.T1_s)
+  if shows && ~fitted
+    warning('velkora:noRecovery', ['the recovered fractions (%s) do not determine T1: the ' ...
+            'fitted curve no longer changes with T1 over the recovery times (%g to %g s); ' ...
+            'T1_s is NaN'], mat2str(r.recovered', 2), min(recovery_time_s), max(recovery_time_s));
+  elseif isnan(r.T1_s)
     warning('velkora:noRecovery', ['the recovered fractions (%s) show no recovery to fit: ' ...
             'T1 is not set, far shorter than the shortest or far longer than the longest ' ...
             'recovery time (%g to %g s); T1_s is NaN'], mat2str(r.recovered', 2), ...

@@ -51,7 +51,7 @@ function m = measurement(params, events, options, note, caller)
     saturated = saturated || step.saturated;
   end
   fid = sum(runs, 2);
-  warn_unless_cycle_recovered(runs, caller);
+  warn_unless_cycle_recovered(runs, steps, caller);
   if saturated
     warning('velkora:saturated', ['acquired samples sit at the int32 limits: ' ...
             'use fewer scans or less amplitude']);
@@ -176,11 +176,12 @@ function [status, scans] = follow_board(num_scans, expected_s, timeout_s, speedu
   end
 end
 
-function recovered = warn_unless_cycle_recovered(runs, caller)
+function recovered = warn_unless_cycle_recovered(runs, steps_deg, caller)
   % Warn when the first run of a phase cycle read more than the later ones.
-  % runs    num_points-by-K: each run's FID turned back by its phase step,
-  %         so that the sample's signal is alike in every run
-  % caller  the calling function's name, for the message
+  % runs       num_points-by-K: each run's FID turned back by its phase
+  %            step, so that the sample's signal is alike in every run
+  % steps_deg  the K transmit phase steps, degrees
+  % caller     the calling function's name, for the message
   %
   % A sample that had not recovered from the run before reads less in the
   % runs that follow the first closely: the first run, after however long
@@ -195,6 +196,13 @@ function recovered = warn_unless_cycle_recovered(runs, caller)
   % exceeds the mean of the later ones by more than 5 standard deviations
   % of that difference and by more than 2 % of the first, the warning
   % velkora:notRecovered says so, naming 'Wait', and recovered is false.
+  %
+  % A quadrature imbalance leaves in each run, turned back, the image of
+  % the signal times exp(-2i*step): on resonance the image lies on the
+  % line itself and does project, alternately up and down in a cycle of
+  % four. So the first run is compared only with the later runs whose
+  % image turns as its own (0 and 180 degrees: the third of four, the
+  % second of two); the image then adds alike to both sides.
   recovered = true;
   count = size(runs, 2);
   points = size(runs, 1);
@@ -227,8 +235,13 @@ function recovered = warn_unless_cycle_recovered(runs, caller)
     share(k) = real(others' * runs(:, k)) / power;
     share_sd(k) = noise(k) / sqrt(power);
   end
-  later = sum(share(2:end)) / (count - 1);
-  difference_sd = sqrt(share_sd(1) ^ 2 + sum(share_sd(2:end) .^ 2) / (count - 1) ^ 2);
+  image_turn = exp(-2i * pi / 180 * steps_deg(:).');
+  alike = find(abs(image_turn(2:end) - image_turn(1)) < 1e-9) + 1;
+  if isempty(alike)
+    alike = 2:count;
+  end
+  later = sum(share(alike)) / numel(alike);
+  difference_sd = sqrt(share_sd(1) ^ 2 + sum(share_sd(alike) .^ 2) / numel(alike) ^ 2);
   excess = share(1) - later;
   recovered = ~(excess > 5 * difference_sd && excess > 0.02 * share(1));
   if ~recovered

@@ -23,13 +23,15 @@ function fit = fit_scaled_curve(values, values_sd, model, limits)
 %   better than the noise does.
 %
 %   fit has the fields
-%     x, x_sd   the parameter and its standard error
+%     x, x_sd   the parameter and its standard error (Inf when the
+%               readings do not determine x: a curve flat in x there)
 %     scale     A (complex; a column of M with M curves)
 %     chi2      sum(abs(v - g*A).^2 ./ values_sd.^2)
 %     dof       2*numel(v) - 2*M - 1
 %     x_sd_noise  the standard error from the noise alone
 %     covariance  the Cramer-Rao covariance, from the noise alone, of
-%               (real(A), imag(A), x), A's M real parts first
+%               (real(A), imag(A), x), A's M real parts first (NaN where
+%               x_sd is Inf)
 
   % Readings without noise (a noiseless simulation) weigh as if at a
   % relative noise of 1e-12.
@@ -52,11 +54,10 @@ function fit = fit_scaled_curve(values, values_sd, model, limits)
   [g, dg] = model(x);
   J = [g, 1i * g, dg * scale];
   information = real(J' * (repmat(weights, 1, size(J, 2)) .* J));
-  covariance = inv(information);
   dof = 2 * numel(values) - 2 * size(g, 2) - 1;
   fit = struct();
   fit.x = x;
-  fit.x_sd_noise = sqrt(covariance(end, end));
+  [fit.x_sd_noise, covariance] = parameter_sd(information);
   fit.x_sd = fit.x_sd_noise * sqrt(max(1, chi2 / max(dof, 1)));
   fit.scale = scale;
   fit.chi2 = chi2;
@@ -73,4 +74,23 @@ function [chi2, scale] = misfit(log_x, values, weights, model)
     scale = weighted \ (sqrt(weights) .* values);
   end
   chi2 = sum(weights .* abs(values - g * scale) .^ 2);
+end
+
+function [sd, covariance] = parameter_sd(information)
+  % The standard error of x, the last parameter, and the covariance of all
+  % from the Fisher information, scaled to a unit diagonal first; Inf (and
+  % a covariance of NaN), with no solver's warning, when the readings do
+  % not tell x apart from the scale (a curve that no longer changes with x).
+  d = sqrt(diag(information));
+  sd = Inf;
+  covariance = NaN(size(information));
+  if ~all(d > 0 & isfinite(d))
+    return;
+  end
+  scaled = information ./ (d * d');
+  if rcond(scaled) < 1e-12
+    return;
+  end
+  covariance = inv(scaled) ./ (d * d');
+  sd = sqrt(max(covariance(end, end), 0));
 end
