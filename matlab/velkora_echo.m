@@ -140,7 +140,6 @@ function r = velkora_echo(p, te_s, varargin)
   progress = @(k) progress_text(k, te_s);
   [measurements, repeat] = velkora.series.measure_runs(plan, options, caller, progress, events);
 
-  sw_hz = 1000 * measurements(1).sw_khz;
   % Samples within 5*trans_time of the 180 degree pulse hold its
   % ring-down in the run of the shortest TE.
   used = find((min(run_refocus_us) - lead_us) * 1e-6 + measurements(1).t >= ...

@@ -60,17 +60,20 @@ function r = velkora_inversion_recovery(p, tau_s, varargin)
 %     magnetisation     z at the read pulse for each: the followed line's
 %                       signal along the phase of A, divided by abs(A)
 %                       (1 at equilibrium, -1 just after a perfect
-%                       inversion; the mean over the scans)
+%                       inversion; the mean over the scans; NaN with
+%                       T1_s)
 %     magnetisation_sd  the standard error of each, from its run's noise
 %     T1_s, T1_sd_s     T1 and its standard error, seconds (NaN when the
 %                       values show no recovery to fit)
-%     efficiency, efficiency_sd   the inversion's efficiency (above)
+%     efficiency, efficiency_sd   the inversion's efficiency (above; NaN
+%                       with T1_s)
 %     z0                the fitted z just after the inversion: 1 + B/A
-%                       along A (the mean over the scans)
+%                       along A (the mean over the scans; NaN with T1_s)
 %     signal            the followed line's signal for each tau, counts
 %                       summed over the scans, at the end of the read
 %                       pulse, along the phase of A; signal_sd its error
-%     fit_amplitude     abs(A): the signal at equilibrium, counts
+%     fit_amplitude     abs(A): the signal at equilibrium, counts (NaN
+%                       with T1_s)
 %     offset_hz         the followed line's offset from SF, Hz
 %     signal_repeated   the signal of the first tau, measured again after
 %                       the series (compare signal(1))
@@ -152,19 +155,21 @@ function r = velkora_inversion_recovery(p, tau_s, varargin)
   r.signal = real(values(series) * along);
   r.signal_sd = values_sd(series);
   r.signal_repeated = real(values(end) * along);
-  r.fit_amplitude = abs(A);
-  r.magnetisation = r.signal / abs(A);
-  r.magnetisation_sd = r.signal_sd / abs(A);
-  recovery_s = 1e-6 * params.trans_time + 1e-3 * measurements(1).acq_time_ms + ...
-               params.repetition_delay;
-  q = [real(fit.scale); imag(fit.scale); fit.x];
-  efficiency = @(q) inversion_efficiency(q, params.num_scans, recovery_s);
-  [r.efficiency, r.efficiency_sd] = with_error(efficiency, q, fit.covariance, ...
-                                               sqrt(max(1, fit.chi2 / max(fit.dof, 1))));
-  r.z0 = 1 + real(fit.scale(2) / A);
+  % Where z does not move with tau, neither T1 nor where z started is
+  % told, nor the equilibrium that z is measured against.
   if velkora.series.shows_change(fit, r.signal, r.signal_sd, tau_s)
+    r.fit_amplitude = abs(A);
+    r.magnetisation = r.signal / abs(A);
+    r.magnetisation_sd = r.signal_sd / abs(A);
     r.T1_s = fit.x;
     r.T1_sd_s = fit.x_sd;
+    recovery_s = 1e-6 * params.trans_time + 1e-3 * measurements(1).acq_time_ms + ...
+                 params.repetition_delay;
+    q = [real(fit.scale); imag(fit.scale); fit.x];
+    efficiency = @(q) inversion_efficiency(q, params.num_scans, recovery_s);
+    [r.efficiency, r.efficiency_sd] = with_error(efficiency, q, fit.covariance, ...
+                                                 sqrt(max(1, fit.chi2 / max(fit.dof, 1))));
+    r.z0 = 1 + real(fit.scale(2) / A);
   end
   if ~options.Quiet
     fprintf('T1 = %.5g +- %.2g s, inversion efficiency %.4f +- %.2g\n', r.T1_s, r.T1_sd_s, ...

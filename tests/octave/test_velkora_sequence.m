@@ -196,6 +196,14 @@ for k = 1:rows(cases)
         r.efficiency, r.efficiency_sd, truth, r.T1_s, names(warned));
 end
 
+%% Without T1 the inverted z never recovers: every tau reads the same,
+%% which tells neither T1 nor the efficiency (NaN, velkora:noRecovery).
+simulate('RESONANCE_MHZ', '21.3', 'T2_MS', '2');
+[r, warned] = run_capturing(@() velkora_inversion_recovery(usual, taus_s, 'Quiet', true));
+check(isequal(warned, {'velkora:noRecovery'}) && isnan(r.T1_s) && isnan(r.efficiency) && ...
+      max(abs(r.signal / r.signal(1) - 1)) < 0.01, ['no T1: T1 %g s, efficiency %g, signal %s, ' ...
+      'warnings %s'], r.T1_s, r.efficiency, mat2str(r.signal', 3), names(warned));
+
 %% T2 by Hahn echoes on a spread field of 40 Hz (T2* about 8 ms) and T2
 %% of 100 ms, on the demo's receiver, over 10 seeds: within 3 % and 3
 %% standard errors, within 2 of them in at least 8 of 10, the standard
