@@ -115,7 +115,7 @@ foreach(room model board spectrum check)
 endforeach()
 # The file room: files written whole or not at all, the permission cases without root's
 # rights, the full disk on a tmpfs that only root can mount.
-foreach(case names read-only full-disk)
+foreach(case names read-only full-disk attributes)
     set(run_case ${OCTAVE_TEST_RUN})
     if(case STREQUAL "read-only")
         set(run_case sh ${PROJECT_SOURCE_DIR}/tests/octave/run_unprivileged.sh ${OCTAVE_TEST_RUN})

@@ -125,6 +125,7 @@ function L = velkora_lines(s, varargin)
 %   See also velkora_process, velkora_measure, velkora_read_jcamp.
 
   caller = 'velkora_lines';
+  velkora.check.required_inputs(nargin, {'s', 'a spectrum of velkora_process'}, caller);
   s = velkora.check.spectrum(s, caller, 8);
   options = velkora.check.options(varargin, struct('MinSNR', 10), caller);
   min_snr = velkora.check.number(options.MinSNR, 'MinSNR', caller, 0, true);

@@ -82,7 +82,8 @@ function m = velkora_measure(p, varargin)
 %   one is needed, a value outside the board's limits (num_points 1 to
 %   16384, num_scans at least 1, pulse_time and trans_time at least
 %   0.065 us, amplitude 0 to 1, adc_freq above 0, shape 'hard' or
-%   'sinc'), a bad option name or value, a run expected to last more
+%   'sinc'), an SF or SW not above 0 (the board would run them, but
+%   nothing measured there can be processed or saved), a bad option name or value, a run expected to last more
 %   than a day, or forever, without 'Timeout'; all found before the
 %   board is opened), velkora:rejected (ExciteAcquire refused what only
 %   the board can refuse; its text is the message and nothing is fetched),

@@ -1,4 +1,4 @@
-function h = velkora_plot(x, file)
+function h = velkora_plot(x, file, varargin)
 %VELKORA_PLOT Draw a measurement, a processed spectrum, or several overlaid: every line and the noise.
 %   h = velkora_plot(m)
 %   h = velkora_plot(m, file)
@@ -85,7 +85,12 @@ function h = velkora_plot(x, file)
 %   The file is written whole or not at all: the picture goes into a
 %   file beside it first, renamed over it once complete, so that a
 %   failure or Ctrl-C leaves an old file as it was. The name is taken
-%   literally, whatever it holds ($, quotes, brackets, a leading ~).
+%   literally, whatever it holds ($, quotes, brackets, * and ?, a
+%   leading ~), in MATLAB as in Octave. A file replaced keeps its
+%   permissions (a private file stays private), and its owner and group
+%   where the system has them and lets you set them; a new file gets the
+%   permissions your umask gives. Writing to a symbolic link replaces the
+%   file it names, whole, and the link stays.
 %
 %   Example:
 %     m = velkora_measure();
@@ -98,6 +103,11 @@ function h = velkora_plot(x, file)
 
   if nargin < 1
     error('velkora:badParameter', 'velkora_plot: give a measurement of velkora_measure');
+  end
+  if nargin > 2
+    error('velkora:badParameter', ['velkora_plot takes a measurement or spectrum (or a cell ' ...
+          'array of them, or a result of a series) and a file name, no more: ' ...
+          'velkora_plot(m, file)']);
   end
   kind = result_kind(x);
   if ~isempty(kind)

@@ -28,8 +28,8 @@ function s = velkora_process(m, varargin)
 %   Options (name-value pairs, names in any case):
 %     'LineBroadening'  Hz, 0 or more (default 0): exponential line
 %                       broadening, added to every line's width
-%     'ZeroFill'        the number of points transformed, at least the
-%                       FID's (default the FID's)
+%     'ZeroFill'        the number of points transformed: a whole number
+%                       from the FID's to 2^24 (default the FID's)
 %     'Phase'           'auto' (default) or [phase0_deg phase1_deg].
 %                       'auto' takes phase1_deg from the time between the
 %                       pulse and the first sample: the transient time
@@ -91,8 +91,9 @@ function s = velkora_process(m, varargin)
 %   Errors: velkora:badParameter (m is not a measurement, its params.SF is
 %   not a finite number above 0, its pulse_time or trans_time is not one
 %   of 0 or more when the phase is automatic, an option that is unknown or
-%   out of range, a ZeroFill shorter than the FID, an SF and a Reference
-%   that give no finite ppm axis).
+%   out of range, a ZeroFill shorter than the FID or longer than 2^24
+%   points, an SF and a Reference that give no finite ppm axis, a call
+%   without m).
 %
 %   Example:
 %     m = velkora_measure(struct('num_scans', 16));
@@ -102,6 +103,7 @@ function s = velkora_process(m, varargin)
 %   See also velkora_measure, velkora_lines, velkora_write_jcamp, velkora_plot.
 
   caller = 'velkora_process';
+  velkora.check.required_inputs(nargin, {'m', 'a measurement of velkora_measure'}, caller);
   m = velkora.check.measurement(m, caller);
   defaults = struct('LineBroadening', 0, 'ZeroFill', [], 'Phase', 'auto', ...
                     'Reference', [0 0], 'DCCorrection', true, 'BackPrediction', true);
@@ -222,14 +224,19 @@ function s = velkora_process(m, varargin)
 end
 
 function points = checked_zero_fill(value, n, caller)
-  if isempty(value)
+  % [] (the default) is the FID's own length; any other empty value ({},
+  % '') is a mistake. 2^24 points (a spectrum of 256 MiB) is as many as
+  % a session should be asked to hold: 1e9 would exhaust the memory and
+  % 1e300 is no index at all.
+  most = 2 ^ 24;
+  if isa(value, 'double') && isempty(value)
     points = n;
     return;
   end
   points = velkora.check.number(value, 'ZeroFill', caller);
-  if points ~= round(points) || points < n
-    error('velkora:badParameter', ['%s: option ZeroFill must be a whole number of points, ' ...
-          'at least the FID''s %d'], caller, n);
+  if points ~= round(points) || points < n || points > most
+    error('velkora:badParameter', ['%s: option ZeroFill must be a whole number of points ' ...
+          'from the FID''s %d to %d, not %g'], caller, n, most, points);
   end
 end
 

@@ -15,7 +15,9 @@ function refuse_unrunnable(params, options, caller, events)
 %   velkora_measure calls this for its run too, so that every function
 %   that measures refuses these before the board is opened (kx_init).
 %   Errors: velkora:badParameter naming the input outside the board's
-%   limits and its value (refusal), or the run's expected length.
+%   limits and its value (refusal), an SF or SW that is not above 0
+%   (the board takes them, the toolbox cannot use what they measure), or
+%   the run's expected length.
 
   if nargin < 4
     events = [];
@@ -24,7 +26,25 @@ function refuse_unrunnable(params, options, caller, events)
   if ~isempty(why)
     error('velkora:badParameter', '%s: the board would refuse the run: %s', caller, why);
   end
+  refuse_unusable(params, caller);
   refuse_endless_run(params, options, caller, events);
+end
+
+function refuse_unusable(params, caller)
+  % What the board runs but no measurement can use. ExciteAcquire checks
+  % neither SF nor SW: an SF of -1 MHz is programmed as it stands, and an
+  % SW of 0 or less falls back to the receiver's widest decimation (for
+  % a 75 MHz clock 1.144 kHz). Neither gives a spectrum on a frequency
+  % axis, nor a measurement that can be processed or saved.
+  names = {'SF', 'MHz'; 'SW', 'kHz'};
+  for k = 1:size(names, 1)
+    value = params.(names{k, 1});
+    if ~(value > 0 && isfinite(value))
+      error('velkora:badParameter', ['%s: p.%s must be a finite number above 0 (%s), ' ...
+            'not %g: the board would run it, but no spectrum can be made of what it ' ...
+            'measured'], caller, names{k, 1}, names{k, 2}, value);
+    end
+  end
 end
 
 function why = refusal(params)
