@@ -102,7 +102,7 @@ function m = velkora_measure(p, varargin)
   if nargin < 1
     p = [];
   end
-  [note, varargin] = velkora.check.note_option(varargin, caller);
+  [note, varargin] = velkora.board.note_option(varargin, caller);
   options = velkora.board.measure_options(varargin, caller);
   params = velkora.board.experiment_parameters(p, caller);
   velkora.board.refuse_unrunnable(params, options, caller);

@@ -61,7 +61,7 @@ function m = velkora_sequence(p, events, varargin)
   if nargin < 2
     error('velkora:badParameter', '%s needs p and a table of events', caller);
   end
-  [note, varargin] = velkora.check.note_option(varargin, caller);
+  [note, varargin] = velkora.board.note_option(varargin, caller);
   options = velkora.board.measure_options(varargin, caller);
   events = velkora.check.events(events, caller);
   if isstruct(p) && isscalar(p)

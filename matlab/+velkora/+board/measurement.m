@@ -8,7 +8,7 @@ function m = measurement(params, events, options, note, caller)
 %            (velkora.check.events) that RunSequence plays with the
 %            scalars of params
 %   options  velkora.board.measure_options' result
-%   note     the option 'Note' (velkora.check.note_option)
+%   note     the option 'Note' (velkora.board.note_option)
 %   caller   the calling function's name, for the messages
 %
 %   Each run's guard is there before the command starts the board: a
