@@ -11,11 +11,14 @@
 %   A measurement: ExciteAcquire starts it, BoardState follows it until the
 %   scan count reaches the number of scans, FetchSamples reads the data.
 %
-% Measurements in a few lines, over the five commands:
+% Measurements in a few lines, over the six commands:
 %   velkora_measure        - run one experiment to its end: FID, spectrum, axes, exact width
 %   velkora_find_resonance - the strongest line's offset from SF, and the SF that centres it
 %   velkora_nutation       - signal against pulse time, and the fitted 90 degree pulse
 %   velkora_t1             - T1 by saturation recovery with the one-pulse experiment
+%   velkora_sequence       - run a pulse sequence (RunSequence) to its end, as velkora_measure runs one pulse
+%   velkora_inversion_recovery - T1 by inversion recovery, with the inversion's efficiency
+%   velkora_echo           - T2 from the tops of Hahn echoes, free of the field's spread
 %   velkora_noise          - the receiver's noise, from a run at amplitude 0
 %   velkora_health         - check the receiver, the probe's ring-down and the scan clock, sample out
 %   velkora_array          - one measurement per value of one input, or repeats, with each run's line

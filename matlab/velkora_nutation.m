@@ -114,18 +114,13 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
     error('velkora:badParameter', '%s needs p and the pulse times', caller);
   end
   options = velkora.board.measure_options(varargin, caller);
-  if ~(isnumeric(pulse_times_us) && isreal(pulse_times_us) && isvector(pulse_times_us) && ...
-       all(isfinite(pulse_times_us)) && numel(unique(pulse_times_us)) >= 3)
-    error('velkora:badParameter', ...
-          '%s: the pulse times must be three or more different finite numbers (us)', caller);
-  end
+  pulse_times_us = velkora.check.series_values(pulse_times_us, 'pulse times', 'us', caller);
   params = velkora.board.experiment_parameters(p, caller);
   if isfield(p, 'shape') && ~strcmpi(p.shape, 'hard')
     error('velkora:badParameter', ...
           '%s: a nutation series uses the hard pulse: p.shape must be ''hard''', caller);
   end
   params.shape = 'hard';
-  pulse_times_us = double(pulse_times_us(:));
   % The first pulse time again at the end tells whether the sample recovered.
   run_times_us = [pulse_times_us; pulse_times_us(1)];
   count = numel(run_times_us);

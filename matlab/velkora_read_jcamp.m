@@ -33,7 +33,8 @@ function x = velkora_read_jcamp(file)
 %
 %   From a file of velkora_write_jcamp everything comes back: fid bit for
 %   bit (counts), a spectrum to a hundred-billionth of its largest value,
-%   the twelve params, sw_khz and the record (##$TOTAL_SCANS= is scans).
+%   the twelve params, sw_khz and the record (##$TOTAL_SCANS= is scans),
+%   and a sequence's table of events as events (##$EVENTS=).
 %   From another program's file:
 %     params   SF (##.OBSERVE FREQUENCY) and num_points; an FID also SW
 %              (kHz) and pulse_time and trans_time 0 (unknown: its
@@ -139,6 +140,14 @@ function m = measurement_of(header, fid, t_s, sf_mhz, ours)
   sw_hz = 1000 * sw_khz;
   m = struct();
   m.params = params;
+  % A sequence's table of events, as velkora_write_jcamp wrote it.
+  at = record_of(header, '$EVENTS');
+  if ours && ~isempty(at)
+    [m.events, why] = velkora.jcamp.events_of(header_text(header, '$EVENTS'));
+    if ~isempty(why)
+      fail(header, header.records(at(1)).line, why);
+    end
+  end
   m.report = '';
   m.sw_khz = sw_khz;
   m.acq_time_ms = n / sw_khz;

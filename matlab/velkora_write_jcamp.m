@@ -25,6 +25,9 @@ function velkora_write_jcamp(x, file, varargin)
 %     ##$CYCLE=, ##$WAIT_S=, ##$NOTE=, ##$TOOLBOX=, ##$DRIVER=   the
 %                       rest of the record (see velkora_measure)
 %     ##$SW_KHZ=, ##$STATUS=, ##$SATURATED=   of a measurement
+%     ##$EVENTS=        of a sequence's measurement (velkora_sequence): its
+%                       table, rows 'code duration_us phase' separated by
+%                       commas
 %     ##$PHASE0_DEG=, ##$PHASE1_DEG=, ##$LB_HZ=, ##$NOISE_RMS=,
 %     ##$PPM_OF_SF=     of a spectrum: its processing, its noise and the
 %                       ppm of SF (0 Hz) on its axis
@@ -62,7 +65,8 @@ function velkora_write_jcamp(x, file, varargin)
 %   permissions your umask gives. Writing to a symbolic link replaces the
 %   file it names, whole, and the link stays.
 %
-%   Errors: velkora:badParameter (x is neither a measurement nor a
+%   Errors: velkora:badEvents (a measurement's events that are no table
+%   RunSequence plays), velkora:badParameter (x is neither a measurement nor a
 %   spectrum, it holds NaN or Inf, a parameter is neither a number nor a
 %   text, file is not a name, an option is not a text as above; all
 %   before the file is touched), velkora:cannotWrite (the file cannot be
@@ -107,6 +111,10 @@ function velkora_write_jcamp(x, file, varargin)
   if is_measurement
     own = {'SW_KHZ', number_field(x, 'sw_khz'); 'STATUS', number_field(x, 'status'); ...
            'SATURATED', number_field(x, 'saturated')};
+    % A sequence's table of events (velkora_sequence), rows of exact numbers.
+    if isfield(x, 'events')
+      own(end + 1, :) = {'EVENTS', velkora.jcamp.events_text(velkora.check.events(x.events, caller))};
+    end
     text = [header(x, options, 'NMR FID', sf_of(x.params, caller), own, caller), ...
             fid_pages(x)];
   else
@@ -147,7 +155,7 @@ function text = header(x, options, data_type, sf_mhz, own, caller)
     % ISO 8601 'yyyy-mm-ddTHH:MM:SS' becomes 'yyyy/mm/dd HH:MM:SS'.
     lines{end + 1} = ['##LONGDATE= ' strrep(strrep(started, '-', '/'), 'T', ' ')];
   end
-  lines{end + 1} = ['##.OBSERVE FREQUENCY= ' exact_text(sf_mhz)];
+  lines{end + 1} = ['##.OBSERVE FREQUENCY= ' velkora.jcamp.exact_text(sf_mhz)];
   lines{end + 1} = ['##.OBSERVE NUCLEUS= ' options.Nucleus];
   names = fieldnames(x.params);
   for k = 1:numel(names)
@@ -175,7 +183,7 @@ function line = record_line(label, value, field, caller)
     line = sprintf('##$%s= %s', label, record_text(value));
   elseif (isnumeric(value) || islogical(value)) && isscalar(value) && isreal(value) && ...
          isfinite(double(value))
-    line = sprintf('##$%s= %s', label, exact_text(double(value)));
+    line = sprintf('##$%s= %s', label, velkora.jcamp.exact_text(double(value)));
   else
     error('velkora:badParameter', ['%s: the %s of the data is not one finite number or a ' ...
           'text, which JCAMP-DX cannot hold'], caller, field);
@@ -257,10 +265,10 @@ function text = ntuples(form, var_names, x_units, first_x, step_x, last_x, value
   n = numel(values{1});
   % Adding 0 turns a -0 into 0.
   scaled = {round(values{1} / factors(1)) + 0, round(values{2} / factors(2)) + 0};
-  first = {exact_text(first_x), exact_text(scaled{1}(1) * factors(1)), ...
-           exact_text(scaled{2}(1) * factors(2))};
-  last = {exact_text(last_x), exact_text(scaled{1}(end) * factors(1)), ...
-          exact_text(scaled{2}(end) * factors(2))};
+  ends = [first_x, scaled{1}(1) * factors(1), scaled{2}(1) * factors(2); ...
+          last_x, scaled{1}(end) * factors(1), scaled{2}(end) * factors(2)];
+  first = arrayfun(@velkora.jcamp.exact_text, ends(1, :), 'UniformOutput', false);
+  last = arrayfun(@velkora.jcamp.exact_text, ends(2, :), 'UniformOutput', false);
   lines = {['##NTUPLES= ' form], ...
            sprintf('##VAR_NAME= %s, %s, %s, PAGE NUMBER', var_names{:}), ...
            '##SYMBOL= X, R, I, N', ...
@@ -270,8 +278,9 @@ function text = ntuples(form, var_names, x_units, first_x, step_x, last_x, value
            ['##UNITS= ' x_units ', ARBITRARY UNITS, ARBITRARY UNITS,'], ...
            wrapped(sprintf('##FIRST= %s, %s, %s, 1', first{:})), ...
            wrapped(sprintf('##LAST= %s, %s, %s, 2', last{:})), ...
-           wrapped(sprintf('##FACTOR= %s, %s, %s, 1', exact_text(step_x), ...
-                           exact_text(factors(1)), exact_text(factors(2))))};
+           wrapped(sprintf('##FACTOR= %s, %s, %s, 1', velkora.jcamp.exact_text(step_x), ...
+                           velkora.jcamp.exact_text(factors(1)), ...
+                           velkora.jcamp.exact_text(factors(2))))};
   text = sprintf('%s\n', lines{:});
   symbols = 'RI';
   for page = 1:2
@@ -295,36 +304,6 @@ function text = data_lines(x_in_steps, values, x_format)
   if whole < n
     text = [text, sprintf(x_format, x_in_steps(whole + 1)), sprintf(' %d', values(whole + 1:n)), ...
             sprintf('\n')];
-  end
-end
-
-function text = exact_text(value)
-  % The shortest decimal that reads back as value, written out in full:
-  % 1.5e-05 becomes 0.000015 and -3.2e+20 -320000000000000000000.
-  for digits = 15:17
-    text = sprintf('%.*g', digits, value);
-    if str2double(text) == value
-      break;
-    end
-  end
-  e_at = find(text == 'e', 1);
-  if isempty(e_at)
-    return;
-  end
-  sign = '';
-  if text(1) == '-'
-    sign = '-';
-  end
-  mantissa = text(numel(sign) + 1:e_at - 1);
-  digits_only = mantissa(mantissa ~= '.');
-  % The decimal point sits after the first digit, shifted by the exponent.
-  point = 1 + str2double(text(e_at + 1:end));
-  if point <= 0
-    text = [sign '0.' repmat('0', 1, -point) digits_only];
-  elseif point >= numel(digits_only)
-    text = [sign digits_only repmat('0', 1, point - numel(digits_only))];
-  else
-    text = [sign digits_only(1:point) '.' digits_only(point + 1:end)];
   end
 end
 

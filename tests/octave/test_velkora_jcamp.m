@@ -59,7 +59,13 @@ huge = s;
 huge.spectrum = s.spectrum * 1e22;
 flat = s;
 flat.spectrum = zeros(size(s.spectrum));
+% A sequence's measurement: its table of events, long enough to go on
+% over several lines, with durations of many digits.
+sequence = m;
+sequence.events = [1 20 0; 0 123456.78901234567 0; 2 56.000000000000014 0; ...
+                   repmat([0 0.065 0; 1 1e20 0], 4, 1); 0 20 0; 3 0 0];
 written = {m, 'fid.jdx', {'Owner', 'A. User', 'Title', 'first FID'};
+           sequence, 'sequence.jdx', {};
            s, 'spectrum.jdx', {'Nucleus', '^13C'};
            tiny, 'tiny.jdx', {};
            huge, 'huge.jdx', {};
@@ -106,6 +112,34 @@ if numel(read) == rows(written)
         'the note as read: %s', fid.meta.NOTE);
   check(~isfield(fid.info, 'XYDATA'), 'the note added a record');
 
+  % The table of events: the rows as written, and back through our reader
+  % to the last bit.
+  written_rows = arrayfun(@(k) sprintf('%.17g %.17g %.17g', sequence.events(k, :)), ...
+                          1:size(sequence.events, 1), 'UniformOutput', false);
+  got = read{2};
+  read_rows = strtrim(strsplit(regexprep(got.meta.EVENTS, '\s+', ' '), ','));
+  check(numel(read_rows) == numel(written_rows) && ...
+        all(cellfun(@(a, b) isequal(str2double(strsplit(a)), str2double(strsplit(b))), ...
+                    read_rows, written_rows)), 'the events as jcampconverter read them: %s', ...
+        got.meta.EVENTS);
+  back = velkora_read_jcamp(files{2});
+  check(isequal(back.events, sequence.events) && isequal(back.fid, m.fid), ...
+        'the events read back: %s', mat2str(back.events, 17));
+  check(~isfield(velkora_read_jcamp(files{1}), 'events'), 'a one-pulse FID read back with events');
+  broken = fullfile(folder, 'broken_events.jdx');
+  text = regexprep(fileread(files{2}), '##\$EVENTS= 1 20 0,', '##$EVENTS= 1 20,');
+  fid_out = fopen(broken, 'w');
+  fwrite(fid_out, text);
+  fclose(fid_out);
+  err = struct('identifier', '', 'message', '');
+  try
+    velkora_read_jcamp(broken);
+  catch err
+  end
+  check(strcmp(err.identifier, 'velkora:cannotRead') && ~isempty(strfind(err.message, 'row 1')), ...
+        'a broken table of events: %s "%s"', err.identifier, err.message);
+  delete(broken);
+
   % Not whole: within 1e-9 of the largest; the long title read whole.
   got = read{end};
   largest = max(abs([real(odd.fid); imag(odd.fid)]));
@@ -118,7 +152,7 @@ if numel(read) == rows(written)
         got.info.TITLE);
 
   % The spectra: values to 1e-6 of the largest, ppm to 1e-4.
-  for k = 2:rows(written) - 1
+  for k = 3:rows(written) - 1
     x = written{k, 1};
     got = read{k};
     label = written{k, 2};
@@ -141,7 +175,7 @@ if numel(read) == rows(written)
     check(abs(got.meta.PHASE0_DEG - x.phase0_deg) < 1e-12 && got.meta.LB_HZ == 1.5, ...
           '%s: processing labels', label);
   end
-  check(strcmp(read{2}.info.x_OBSERVENUCLEUS, '^13C') && strcmp(read{2}.info.TITLE, ...
+  check(strcmp(read{3}.info.x_OBSERVENUCLEUS, '^13C') && strcmp(read{3}.info.TITLE, ...
         'velkora spectrum'), 'spectrum nucleus and default title');
 end
 
@@ -178,10 +212,17 @@ bad = [bad, {{with_nan, fullfile(folder, 'e.jdx')}, {with_inf, fullfile(folder, 
              {nan_spectrum, fullfile(folder, 'i.jdx')}, ...
              {m, fullfile(folder, 'j.jdx'), 'Owner', 'A $$ comment'}, ...
              {m, fullfile(folder, 'k.jdx'), 'Title', ['caf' char([195 169])]}}];
+bad_events = sequence;
+bad_events.events(2, 2) = NaN;
+bad = [bad, {{bad_events, fullfile(folder, 'l.jdx')}}];
 before = dir(folder);
 for k = 1:numel(bad)
   identifier = error_identifier(@() velkora_write_jcamp(bad{k}{:}));
-  check(strcmp(identifier, 'velkora:badParameter'), 'refusal %d: "%s"', k, identifier);
+  expected = 'velkora:badParameter';
+  if k == numel(bad)
+    expected = 'velkora:badEvents';
+  end
+  check(strcmp(identifier, expected), 'refusal %d: "%s"', k, identifier);
 end
 after = dir(folder);
 check(isequal(sort({before.name}), sort({after.name})), 'a refusal left %s', ...

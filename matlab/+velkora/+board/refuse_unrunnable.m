@@ -1,11 +1,14 @@
-function refuse_unrunnable(params, options, caller)
+function refuse_unrunnable(params, options, caller, events)
 %REFUSE_UNRUNNABLE Refuse, before any run, an experiment the board would refuse or never finish.
 %   velkora.board.refuse_unrunnable(params, options, caller)
+%   velkora.board.refuse_unrunnable(params, options, caller, events)
 %
 %   params   the twelve inputs of one run (velkora.board.experiment_parameters)
 %   options  velkora.board.measure_options' result: without a Timeout, a run longer
 %            than a day is refused
 %   caller   the calling function's name, for the messages
+%   events   a run of RunSequence: its table of events (velkora.check.events),
+%            whose pulses and waits count in the run's length
 %
 %   A series calls this for every run before the first, so that a bad
 %   pulse time or delay is found before any time is spent on the others.
@@ -16,12 +19,15 @@ function refuse_unrunnable(params, options, caller)
 %   (the board takes them, the toolbox cannot use what they measure), or
 %   the run's expected length.
 
+  if nargin < 4
+    events = [];
+  end
   why = refusal(params);
   if ~isempty(why)
     error('velkora:badParameter', '%s: the board would refuse the run: %s', caller, why);
   end
   refuse_unusable(params, caller);
-  refuse_endless_run(params, options, caller);
+  refuse_endless_run(params, options, caller, events);
 end
 
 function refuse_unusable(params, caller)
@@ -80,17 +86,19 @@ function why = refusal(params)
   end
 end
 
-function refuse_endless_run(params, options, caller)
+function refuse_endless_run(params, options, caller, events)
   % Refuse a run expected to last forever or longer than a day, unless timed out.
   % A pulse of 1e300 us or an ADC clock of 1e-300 MHz is a run that never
   % ends: waiting for it would never return. With options.Timeout given
   % the caller has said how long to wait, and the run is let through.
-  % Error: velkora:badParameter naming the expected length.
+  % events, a table of RunSequence, counts its pulses and waits instead
+  % of the pulse and the transient. Error: velkora:badParameter naming the
+  % expected length.
   one_day_s = 86400;
-  expected_s = velkora.board.expected_run_seconds(params);
+  expected_s = velkora.board.expected_run_seconds(params, [], events);
   if isempty(options.Timeout) && ~(expected_s <= one_day_s)
     error('velkora:badParameter', ['%s: the run would last %g s (more than a day): check ' ...
-          'pulse_time, repetition_delay, num_scans, num_points, SW and adc_freq, or give ' ...
+          'the pulses and waits, repetition_delay, num_scans, num_points, SW and adc_freq, or give ' ...
           'option Timeout'], caller, expected_s);
   end
 end

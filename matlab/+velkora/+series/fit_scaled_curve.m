@@ -6,7 +6,8 @@ function fit = fit_scaled_curve(values, values_sd, model, limits)
 %   values_sd  the standard error of each reading's real part and equally
 %              of its imaginary part (above 0), a column
 %   model      a function [g, dg] = model(x): the curve g(k) at the
-%              parameter x, and its derivative in x, columns like values
+%              parameter x, and its derivative in x, columns like values;
+%              or M curves, M columns each, summed with M complex scales
 %   limits     [low high], above 0: the parameter is looked for there, on
 %              a grid even in log(x), then refined between the grid's
 %              neighbours
@@ -14,6 +15,7 @@ function fit = fit_scaled_curve(values, values_sd, model, limits)
 %   The model v(k) = A*g(k; x) + noise, with A complex (the readings'
 %   common phase and size) and x real, is fitted by weighted least
 %   squares: for each x the best A is linear, so only x is searched.
+%   With M curves the model is the sum of A(j)*g(k, j; x), A a column.
 %   The standard error of x is the Cramer-Rao bound of (real(A), imag(A),
 %   x) from the readings' own noise; when the readings scatter about the
 %   fit by more than their noise (chi2 above its degrees of freedom) it is
@@ -23,10 +25,13 @@ function fit = fit_scaled_curve(values, values_sd, model, limits)
 %   fit has the fields
 %     x, x_sd   the parameter and its standard error (Inf when the
 %               readings do not determine x: a curve flat in x there)
-%     scale     A (complex)
-%     chi2      sum(abs(v - A*g).^2 ./ values_sd.^2)
-%     dof       2*numel(v) - 3
+%     scale     A (complex; a column of M with M curves)
+%     chi2      sum(abs(v - g*A).^2 ./ values_sd.^2)
+%     dof       2*numel(v) - 2*M - 1
 %     x_sd_noise  the standard error from the noise alone
+%     covariance  the Cramer-Rao covariance, from the noise alone, of
+%               (real(A), imag(A), x), A's M real parts first (NaN where
+%               x_sd is Inf)
 
   % Readings without noise (a noiseless simulation) weigh as if at a
   % relative noise of 1e-12.
@@ -47,30 +52,38 @@ function fit = fit_scaled_curve(values, values_sd, model, limits)
   % The Fisher information of (real(A), imag(A), x): the model's
   % derivatives are g, 1i*g and A*dg.
   [g, dg] = model(x);
-  J = [g, 1i * g, scale * dg];
-  information = real(J' * (weights .* J));
-  dof = 2 * numel(values) - 3;
+  J = [g, 1i * g, dg * scale];
+  information = real(J' * (repmat(weights, 1, size(J, 2)) .* J));
+  dof = 2 * numel(values) - 2 * size(g, 2) - 1;
   fit = struct();
   fit.x = x;
-  fit.x_sd_noise = parameter_sd(information);
+  [fit.x_sd_noise, covariance] = parameter_sd(information);
   fit.x_sd = fit.x_sd_noise * sqrt(max(1, chi2 / max(dof, 1)));
   fit.scale = scale;
   fit.chi2 = chi2;
   fit.dof = dof;
+  fit.covariance = covariance;
 end
 
 function [chi2, scale] = misfit(log_x, values, weights, model)
   g = model(exp(log_x));
-  scale = sum(weights .* conj(g) .* values) / max(sum(weights .* abs(g) .^ 2), realmin);
-  chi2 = sum(weights .* abs(values - scale * g) .^ 2);
+  if size(g, 2) == 1
+    scale = sum(weights .* conj(g) .* values) / max(sum(weights .* abs(g) .^ 2), realmin);
+  else
+    weighted = repmat(sqrt(weights), 1, size(g, 2)) .* g;
+    scale = weighted \ (sqrt(weights) .* values);
+  end
+  chi2 = sum(weights .* abs(values - g * scale) .^ 2);
 end
 
-function sd = parameter_sd(information)
-  % The standard error of x from the Fisher information, scaled to a unit
-  % diagonal first; Inf, and no solver's warning, when the readings do not
-  % tell x apart from the scale (a curve that no longer changes with x).
+function [sd, covariance] = parameter_sd(information)
+  % The standard error of x, the last parameter, and the covariance of all
+  % from the Fisher information, scaled to a unit diagonal first; Inf (and
+  % a covariance of NaN), with no solver's warning, when the readings do
+  % not tell x apart from the scale (a curve that no longer changes with x).
   d = sqrt(diag(information));
   sd = Inf;
+  covariance = NaN(size(information));
   if ~all(d > 0 & isfinite(d))
     return;
   end
@@ -79,5 +92,5 @@ function sd = parameter_sd(information)
     return;
   end
   covariance = inv(scaled) ./ (d * d');
-  sd = sqrt(max(covariance(3, 3), 0));
+  sd = sqrt(max(covariance(end, end), 0));
 end

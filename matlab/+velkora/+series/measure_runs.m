@@ -1,6 +1,7 @@
-function [measurements, repeat] = measure_runs(plan, options, caller, progress)
+function [measurements, repeat] = measure_runs(plan, options, caller, progress, events)
 %MEASURE_RUNS The runs of a calibration series, every one checked before the first, then measured in order.
 %   [measurements, repeat] = velkora.series.measure_runs(plan, options, caller, progress)
+%   [measurements, repeat] = velkora.series.measure_runs(plan, options, caller, progress, events)
 %
 %   plan          a struct array of ExciteAcquire's inputs, one per run;
 %                 its last run repeats the first, to tell whether the
@@ -10,6 +11,10 @@ function [measurements, repeat] = measure_runs(plan, options, caller, progress)
 %   caller        the calling function's name, for the messages
 %   progress      progress(k): the line printed after run k, unless
 %                 options.Quiet ('' prints nothing)
+%   events        a series of sequences: a cell array of one table of
+%                 events per run (velkora.check.events), each run by
+%                 velkora_sequence with plan(k)'s scalars; plan(k) then
+%                 holds velkora.board.sequence_parameters' values
 %   measurements  every run but the last, a column struct array
 %   repeat        the last run's measurement
 %
@@ -17,12 +22,20 @@ function [measurements, repeat] = measure_runs(plan, options, caller, progress)
 %   first, so that a bad pulse time or delay is found before any time is
 %   spent on the others.
 
+  if nargin < 5
+    events = cell(numel(plan), 1);
+  end
   for k = 1:numel(plan)
-    velkora.board.refuse_unrunnable(plan(k), options, caller);
+    velkora.board.refuse_unrunnable(plan(k), options, caller, events{k});
   end
   runs = cell(numel(plan), 1);
   for k = 1:numel(plan)
-    runs{k} = velkora_measure(plan(k), 'Quiet', true, options.pass_on{:});
+    if isempty(events{k})
+      runs{k} = velkora_measure(plan(k), 'Quiet', true, options.pass_on{:});
+    else
+      scalars = rmfield(plan(k), {'pulse_time', 'trans_time', 'shape'});
+      runs{k} = velkora_sequence(scalars, events{k}, 'Quiet', true, options.pass_on{:});
+    end
     text = progress(k);
     if ~options.Quiet && ~isempty(text)
       fprintf('%s\n', text);
