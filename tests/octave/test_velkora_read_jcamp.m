@@ -91,9 +91,11 @@ check(max(abs(t.spectrum - s.spectrum)) <= 1e-9 * largest, 'our spectrum is off 
 check(max(abs(t.f_hz - s.f_hz)) < 1e-6 && max(abs(t.ppm - s.ppm)) < 1e-9, ...
       'our spectrum''s axes are off by %g Hz, %g ppm', max(abs(t.f_hz - s.f_hz)), ...
       max(abs(t.ppm - s.ppm)));
-% All but the fit of the FID (dc and model), which the file does not hold.
-check(isequal(fieldnames(t), fieldnames(rmfield(s, {'dc', 'model'}))), 'spectrum fields back: %s', ...
-      strjoin(fieldnames(t)', ' '));
+% All but the fit of the FID (dc and model), which the file does not hold;
+% and, after them, the file's own peak table and assignments: none here.
+check(isequal(fieldnames(t), [fieldnames(rmfield(s, {'dc', 'model'})); {'peak_table'; 'assignments'}]), ...
+      'spectrum fields back: %s', strjoin(fieldnames(t)', ' '));
+check(isempty(t.peak_table.position) && isempty(t.assignments), 'our spectrum holds a peak table');
 for name = {'phase0_deg', 'phase1_deg', 'lb_hz', 'sf_mhz', 'noise_rms', 'params', 'started', ...
             'driver', 'scans', 'cycle', 'wait_s', 'note', 'toolbox'}
   check(isequal(t.(name{1}), s.(name{1})), 'our spectrum: %s back differs', name{1});
@@ -189,7 +191,9 @@ check(~isempty(regexp(first_lines{4}, '\n\d+[@A-Ia-i]\d*[%J-Rj-r].*[S-Zs]', 'onc
 for k = 1:rows(foreign)
   name = foreign{k, 1};
   try
+    lastwarn('');
     got = velkora_read_jcamp(fullfile(folder, name));
+    [warned, warned_id] = lastwarn();
   catch err
     note_failure('%s: %s', name, err.message);
     continue;
@@ -217,8 +221,23 @@ for k = 1:rows(foreign)
       if isfield(got, 'ppm') && numel(got.spectrum) == 2048
         check(max(abs(got.spectrum - expected)) <= 1e-8 * max(abs(expected)), ...
               '%s: spectrum off by %g', name, max(abs(got.spectrum - expected)));
-        check(max(abs(got.ppm - x_hz / sf)) < 1e-9 && max(abs(got.f_hz - x_hz)) < 1e-6 && ...
-              got.sf_mhz == sf, '%s: axes off by %g ppm', name, max(abs(got.ppm - x_hz / sf)));
+        if strcmp(foreign{k, 3}, 'complex spectrum')
+          % Its writer gives the first point's ppm only in the private
+          % ##$OFFSET=; its standard labels put the axis elsewhere (Hz
+          % from the last point, and a shift reference of 400 ppm at the
+          % first): they are used, evenly spaced as written, and the
+          % disagreement is named.
+          check(strcmp(warned_id, 'velkora:inconsistentFile') && ~isempty(strfind(warned, '$OFFSET')), ...
+                '%s: no warning of the private offset: "%s" %s', name, warned_id, warned);
+          step = (x_hz(end) - x_hz(1)) / 2047;
+          check(max(abs(diff(got.f_hz) - step)) < 1e-6 && abs(got.ppm(end) - 400) < 1e-9 && ...
+                max(abs(got.f_hz - got.ppm * sf)) < 1e-6, '%s: axis %.10g ... %.10g ppm', name, ...
+                got.ppm(1), got.ppm(end));
+        else
+          check(max(abs(got.ppm - x_hz / sf)) < 1e-9 && max(abs(got.f_hz - x_hz)) < 1e-6 && ...
+                got.sf_mhz == sf, '%s: axes off by %g ppm', name, max(abs(got.ppm - x_hz / sf)));
+          check(isempty(warned_id), '%s: warned %s', name, warned);
+        end
       end
   end
 end
@@ -235,13 +254,17 @@ check(~isempty(found) && abs(found(1).offset_hz - 1200) < 1, 'the foreign FID''s
 % times its width times pi/2), each within 3 standard errors; the noise
 % behind its SNR 2 within 10 %. So from the real part alone (the causal
 % FID's imaginary part restored), its ppm axis descending in the file.
+% The line lies where the file's standard axis puts 4.7 ppm of the truth.
+warning('off', 'velkora:inconsistentFile');
 for name = {'ntuples_spectrum.jdx', 'affn.jdx', 'sqz_ppm.jdx'}
-  found = velkora_lines(velkora_read_jcamp(fullfile(folder, name{1})));
+  read = velkora_read_jcamp(fullfile(folder, name{1}));
+  line_ppm = 4.7 + read.ppm(end) - x_hz(end) / sf;
+  found = velkora_lines(read);
   if numel(found) ~= 1
     note_failure('%s: lines at %s ppm', name{1}, mat2str([found.ppm], 6));
     continue;
   end
-  check(abs(found.ppm - 4.7) * sf < 3 * found.offset_sd_hz && ...
+  check(abs(found.ppm - line_ppm) * sf < 3 * found.offset_sd_hz && ...
         abs(found.fwhm_hz - 6) < 3 * found.fwhm_sd_hz && ...
         abs(found.integral - 3000 * pi) < 3 * found.integral_sd && ...
         abs(found.height / (2 * found.snr) / 2 - 1) < 0.1, ['%s: line at %.5f ppm +- %.2g Hz, ' ...

@@ -94,8 +94,11 @@ function data = table_data(block)
   if isempty(data.values)
     velkora.jcamp.fail(block, record.line, 'the data table holds no values');
   end
-  first_y = velkora.jcamp.number(block, 'FIRSTY', false, []);
-  check_value(block, 'FIRSTY', first_y, data.values(1), data.values, y_factor);
+  if strcmp(form, '(X++(Y..Y))')
+    % FIRSTY is the first value of the compressed table, its check.
+    first_y = velkora.jcamp.number(block, 'FIRSTY', false, []);
+    check_value(block, 'FIRSTY', first_y, data.values(1), data.values, y_factor);
+  end
 end
 
 function data = ntuples_data(block)

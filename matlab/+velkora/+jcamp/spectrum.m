@@ -35,8 +35,12 @@ function s = spectrum(block, data, unit)
     ppm = data.x;
   end
   if ~ours
-    ppm = shift_referenced(block, ppm);
-    warn_unless_offset_agrees(block, ppm, data.labels);
+    ppm = shift_referenced(block, ppm, data.labels);
+    labels = data.labels;
+    if ~isempty(velkora.jcamp.record_of(block, '.SHIFTREFERENCE'))
+      labels = [labels ', ##.SHIFT REFERENCE='];
+    end
+    warn_unless_offset_agrees(block, ppm, labels);
   end
   values = data.values(:, 1);
   if size(data.values, 2) > 1
@@ -83,9 +87,11 @@ function s = spectrum(block, data, unit)
   s = velkora.jcamp.own_record(s, block, ours);
 end
 
-function ppm = shift_referenced(block, ppm)
+function ppm = shift_referenced(block, ppm, labels)
   % ##.SHIFT REFERENCE= (INTERNAL, TMS, point, shift): that point, counted
-  % from 1 in the file's order, is at that shift.
+  % from 1 in the file's order, is at that shift. Where it moves the axis
+  % of the other labels by more than a point, one of them is wrong: it is
+  % used, and both are named.
   at = velkora.jcamp.record_of(block, '.SHIFTREFERENCE');
   if isempty(at)
     return;
@@ -103,7 +109,13 @@ function ppm = shift_referenced(block, ppm)
     velkora.jcamp.fail(block, record.line, sprintf(['##.SHIFT REFERENCE= %s is not (type, ' ...
                        'compound, point from 1 to %d, shift)'], record.value, numel(ppm)));
   end
-  ppm = ppm + (shift - ppm(point));
+  move = shift - ppm(point);
+  if numel(ppm) > 1 && abs(move) > abs(ppm(2) - ppm(1)) * (1 + 1e-9)
+    warning('velkora:inconsistentFile', ['%s: %s: ##.SHIFT REFERENCE= puts point %d at %.10g ' ...
+            'ppm, where %s and ##.OBSERVE FREQUENCY= put it at %.10g ppm; the shift reference ' ...
+            'is used'], block.caller, block.file, point, shift, labels, ppm(point));
+  end
+  ppm = ppm + move;
 end
 
 function warn_unless_offset_agrees(block, ppm, labels)
