@@ -114,13 +114,13 @@ sw_hz = 2500.0
 centre_hz = 2.4 * SF
 shifts = [3.69, 2.61, 1.22]
 amplitudes = [2000.0, 1000.0, 3000.0]
-t2_s = [0.05, 0.08, 0.04]
+t2_s = [0.03, 0.04, 0.025]
 lines = [(ppm * SF, t2, a) for ppm, t2, a in zip(shifts, t2_s, amplitudes)]
 axis, phased = fid_spectrum(n, sw_hz, centre_hz, lines)
 # The file holds the spectrum from the highest frequency down; its writer
 # takes the imaginary part of the opposite sign, and stores it unphased:
 # phase at point k (file order) PHASE0 + PHASE1 (n-1-k)/(n-1), degrees.
-phase0, phase1 = 35.0, -60.0
+phase0, phase1 = 35.0, 60.0
 x_file = axis[::-1]
 writer_phased = [v.conjugate() for v in phased[::-1]]
 raw = []
@@ -203,7 +203,7 @@ spectrum_block = [
     '##.OBSERVE NUCLEUS= ^1H',
     '##.SHIFT REFERENCE= (INTERNAL, TMS, 1, %s)' % number(first_ppm, 12),
     '##.PHASE0= 35',
-    '##.PHASE1= -60',
+    '##.PHASE1= 60',
     '##$OFFSET= %s' % number(first_ppm, 6),
     '##NTUPLES= NMR SPECTRUM',
     '##VAR_NAME= FREQUENCY, SPECTRUM/REAL, SPECTRUM/IMAG, PAGE NUMBER',
@@ -228,6 +228,10 @@ write('compound.jdx', ['##TITLE= ethanol', '##JCAMP-DX= 5.01', '##DATA TYPE= LIN
 truths['compound'] = {
     'sf_mhz': SF, 'f_hz': axis, 'ppm': [f / SF for f in axis],
     'absorption': [v.real for v in phased], 'dispersion': [v.imag for v in phased],
+    # The transform of the FID as the file holds it, before its phases,
+    # ascending, of the sign of a forward FID: the writer's, turned.
+    'raw_real': [r * y_factor for r in real_counts[::-1]],
+    'raw_imag': [-i * y_factor for i in imag_counts[::-1]],
     'y_factor': y_factor, 'shifts_ppm': shifts, 'heights': heights,
     'assignments': assignments_text, 'phase0_deg': phase0, 'phase1_deg': phase1,
     'block_ids': ['1', '2', '3', '4']}
