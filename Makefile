@@ -5,7 +5,8 @@ MAKEFLAGS += --no-print-directory
 # locales: the German locale that the settings' reading is tested in.
 BASE_PACKAGES = cmake make g++ libgtest-dev libbenchmark-dev valgrind locales
 OCTAVE_PACKAGES = octave liboctave-dev
-# Octave draws text with the FreeSans font and prints a PNG through Ghostscript.
+# Octave draws text with the FreeSans font and prints a PNG through Ghostscript;
+# the tests of the pictures need them as the demo does.
 DEMO_PACKAGES = gnuplot-nox fonts-freefont-otf ghostscript
 FUZZ_PACKAGES = clang libclang-rt-dev
 WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix mingw-w64-tools
@@ -34,6 +35,7 @@ build: deps $(BUILD)/CMakeCache.txt
 # then a bounded fuzz run of each command.
 test: build release
 	@scripts/need-packages $(WINE_PACKAGES)
+	@scripts/need-packages $(DEMO_PACKAGES)
 	@command -v node >/dev/null && command -v npm >/dev/null || scripts/need-packages $(JCAMP_PACKAGES)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-sanitize test-fuzz

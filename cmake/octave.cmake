@@ -63,12 +63,12 @@ foreach(source ${SHIPPED_MATLAB_FILES})
         DEPENDS ${source})
     list(APPEND octave_extras ${OCTAVE_MODULE_DIR}/${file_name})
 endforeach()
-foreach(source ${SHIPPED_MATLAB_PRIVATE_FILES})
-    get_filename_component(file_name ${source} NAME)
-    add_custom_command(OUTPUT ${OCTAVE_MODULE_DIR}/private/${file_name}
-        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${OCTAVE_MODULE_DIR}/private/${file_name}
+foreach(relative ${SHIPPED_MATLAB_PACKAGE_FILES})
+    set(source ${PROJECT_SOURCE_DIR}/matlab/${relative})
+    add_custom_command(OUTPUT ${OCTAVE_MODULE_DIR}/${relative}
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${OCTAVE_MODULE_DIR}/${relative}
         DEPENDS ${source})
-    list(APPEND octave_extras ${OCTAVE_MODULE_DIR}/private/${file_name})
+    list(APPEND octave_extras ${OCTAVE_MODULE_DIR}/${relative})
 endforeach()
 add_custom_target(octave_modules ALL DEPENDS ${octave_extras})
 foreach(name ${OCTAVE_COMMANDS})

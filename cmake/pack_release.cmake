@@ -28,7 +28,7 @@ function(pack name)
     message(STATUS "Release: ${zip}")
 endfunction()
 
-# Every file, those of private/ included.
+# Every file, those of the package folders included.
 file(GLOB_RECURSE deliverables RELATIVE ${RELEASE_DIR}/win64 ${RELEASE_DIR}/win64/*)
 if(NOT deliverables)
     message(FATAL_ERROR "${RELEASE_DIR}/win64 is empty: run make windows first")

@@ -82,7 +82,10 @@ foreach(target mx mex velkora64 mexrun)
 endforeach()
 
 install(FILES ${SHIPPED_MATLAB_FILES} DESTINATION .)
-install(FILES ${SHIPPED_MATLAB_PRIVATE_FILES} DESTINATION private)
+foreach(relative ${SHIPPED_MATLAB_PACKAGE_FILES})
+    get_filename_component(package_folder ${relative} DIRECTORY)
+    install(FILES ${PROJECT_SOURCE_DIR}/matlab/${relative} DESTINATION ${package_folder})
+endforeach()
 # README.txt with Windows line ends, written again when its source changes.
 include(${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake)
 set(WIN64_README_SOURCE ${PROJECT_SOURCE_DIR}/release/README-win64.txt)

@@ -58,10 +58,10 @@ function r = velkora_find_resonance(p, varargin)
   if nargin < 1
     p = [];
   end
-  options = measure_options(varargin, 'velkora_find_resonance');
+  options = velkora.board.measure_options(varargin, 'velkora_find_resonance');
   m = velkora_measure(p, 'Quiet', options.Quiet, options.pass_on{:});
   sw_hz = 1000 * m.sw_khz;
-  line = strongest_line(m);
+  line = velkora.spectrum.strongest_line(m);
   offset_hz = line.offset_hz;
   snr = line.snr;
 

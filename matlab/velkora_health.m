@@ -107,19 +107,19 @@ function h = velkora_health(p, varargin)
   args = varargin;
   file = '';
   if mod(numel(args), 2) == 1
-    file = checked_file_name(args{1}, caller, 'health.png');
+    file = velkora.check.file_name(args{1}, caller, 'health.png');
     if any(strcmpi(file, {'Quiet', 'Timeout'}))
       error('velkora:badParameter', '%s: option %s needs its value', caller, file);
     end
     args = args(2:end);
   end
-  options = read_options(args, struct('Quiet', false, 'Timeout', []), caller);
-  options.Quiet = checked_flag(options.Quiet, 'Quiet', caller);
+  options = velkora.check.options(args, struct('Quiet', false, 'Timeout', []), caller);
+  options.Quiet = velkora.check.flag(options.Quiet, 'Quiet', caller);
   if ~(isa(options.Timeout, 'double') && isempty(options.Timeout))
-    options.Timeout = checked_number(options.Timeout, 'Timeout', caller, 0, true);
+    options.Timeout = velkora.check.number(options.Timeout, 'Timeout', caller, 0, true);
   end
-  params = experiment_parameters(p, caller);
-  speedup = board_speedup();
+  params = velkora.board.experiment_parameters(p, caller);
+  speedup = velkora.board.speedup();
   plan = health_plan(params, expected_sw_khz(params), speedup);
   check_plan(plan, options, caller);
   pass_on = {};
@@ -131,7 +131,7 @@ function h = velkora_health(p, varargin)
   for k = 1:numel(plan.noise)
     noise_runs{k} = velkora_measure(plan.noise(k), 'Quiet', true, pass_on{:});
   end
-  noise = receiver_noise(noise_runs);
+  noise = velkora.health.receiver_noise(noise_runs);
   sw_khz = noise_runs{1}.sw_khz;
   % The ring-down runs' timing and the clock's period from the width
   % the receiver delivers.
@@ -143,22 +143,22 @@ function h = velkora_health(p, varargin)
   values = [];
   for k = 1:numel(plan.ringdown)
     m = velkora_measure(plan.ringdown(k), 'Quiet', true, pass_on{:});
-    u = ideal_receiver_frame(m.fid, 1, noise.dc_counts, noise.iq_gain, noise.iq_phase_deg);
+    u = velkora.health.ideal_receiver_frame(m.fid, 1, noise.dc_counts, noise.iq_gain, noise.iq_phase_deg);
     times = [times; m.params.trans_time + 1e6 * m.t]; %#ok<AGROW>
     values = [values; u]; %#ok<AGROW>
     if k == 1
       first_pulsed = u;
     end
   end
-  ring = probe_ringdown(times, values, noise_rms);
+  ring = velkora.health.probe_ringdown(times, values, noise_rms);
   after_ringing = ringing_points(ring, plan, sw_khz, noise_rms) + 1;
-  sample_line = line_above_noise(first_pulsed(after_ringing:end), noise_rms, 1000 * sw_khz);
+  sample_line = velkora.health.line_above_noise(first_pulsed(after_ringing:end), noise_rms, 1000 * sw_khz);
 
   timeout_s = options.Timeout;
   if isempty(timeout_s)
-    timeout_s = 2 * expected_run_seconds(plan.clock) + 10;
+    timeout_s = 2 * velkora.board.expected_run_seconds(plan.clock) + 10;
   end
-  clock = scan_clock(plan.clock, plan.clock_period_s, speedup, timeout_s);
+  clock = velkora.health.scan_clock(plan.clock, plan.clock_period_s, speedup, timeout_s);
 
   h = struct();
   h.noise_counts = noise.noise_counts;
@@ -195,14 +195,14 @@ function h = velkora_health(p, varargin)
     print_health(h, noise, params, sw_khz);
   end
   if ~isempty(file)
-    draw_health(h, struct('noise_runs', {noise_runs}, 'noise', noise, 'ring', ring, ...
+    velkora.draw.health(h, struct('noise_runs', {noise_runs}, 'noise', noise, 'ring', ring, ...
                           'noise_rms', noise_rms, 'trans_time_us', params.trans_time, ...
                           'sw_khz', sw_khz), file);
   end
 end
 
 function sw_khz = expected_sw_khz(params)
-  % The width the receiver would choose (as expected_run_seconds
+  % The width the receiver would choose (as velkora.board.expected_run_seconds
   % works it out), for the plan checked before the first run.
   decimation = round(params.adc_freq * 1000 / params.SW);
   if ~(params.SW > 0) || isnan(decimation)
@@ -252,7 +252,7 @@ end
 function check_plan(plan, options, caller)
   runs = [plan.noise, plan.ringdown, plan.clock];
   for k = 1:numel(runs)
-    checked_run(runs(k), options, caller);
+    velkora.board.refuse_unrunnable(runs(k), options, caller);
   end
 end
 

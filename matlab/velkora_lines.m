@@ -109,22 +109,22 @@ function L = velkora_lines(s, varargin)
 %   See also velkora_process, velkora_measure, velkora_read_jcamp.
 
   caller = 'velkora_lines';
-  s = checked_spectrum(s, caller, 8);
-  options = read_options(varargin, struct('MinSNR', 10, 'NoiseRegion', []), caller);
-  min_snr = checked_number(options.MinSNR, 'MinSNR', caller, 0, true);
-  noise_region = checked_noise_region(options.NoiseRegion, caller);
+  s = velkora.check.spectrum(s, caller, 8);
+  options = velkora.check.options(varargin, struct('MinSNR', 10, 'NoiseRegion', []), caller);
+  min_snr = velkora.check.number(options.MinSNR, 'MinSNR', caller, 0, true);
+  noise_region = velkora.check.noise_region(options.NoiseRegion, caller);
   if isfield(s, 'model')
     model = checked_model(s, caller);
   else
     % The spectrum's own noise, where it has one (a file's, or that of
     % its quietest stretch): the fit's is raised by what it leaves out.
-    [model, fit_noise_rms] = model_of_spectrum(s, caller);
+    [model, fit_noise_rms] = velkora.spectrum.model_of_spectrum(s, caller);
     if ~(isnumeric(s.noise_rms) && isscalar(s.noise_rms) && s.noise_rms > 0)
       s.noise_rms = fit_noise_rms;
     end
   end
   if ~isempty(noise_region)
-    s.noise_rms = region_noise_rms(s, noise_region, caller);
+    s.noise_rms = velkora.spectrum.region_noise_rms(s, noise_region, caller);
   end
 
   sw_hz = model.sw_hz;
@@ -146,7 +146,7 @@ function L = velkora_lines(s, varargin)
   g_s = -D * shown;
   shown_sd = sqrt(max(abs(g_a) .^ 2 .* C_aa + abs(g_s) .^ 2 .* C_ss + ...
                       2 * real(conj(g_a) .* C_as .* g_s), 0));
-  height = line_heights(abs(model.amplitude), abs(shown), real(broadened), model.points, ...
+  height = velkora.spectrum.line_heights(abs(model.amplitude), abs(shown), real(broadened), model.points, ...
                         model.samples_before, model.back_prediction);
   snr = height / (2 * s.noise_rms);
   taken = find(snr >= min_snr & height > 0);

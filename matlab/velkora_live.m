@@ -81,7 +81,7 @@ function [m, history] = velkora_live(p, varargin)
   if nargin < 1 || isequal(p, [])
     p = struct();
   end
-  options = read_options(varargin, struct('Repeats', Inf, 'Adjust', [], 'Quiet', true, ...
+  options = velkora.check.options(varargin, struct('Repeats', Inf, 'Adjust', [], 'Quiet', true, ...
                                           'Wait', [], 'Timeout', [], 'Cycle', []), 'velkora_live');
   repeats = options.Repeats;
   if ~(isnumeric(repeats) && isscalar(repeats) && isreal(repeats) && ...
@@ -98,10 +98,10 @@ function [m, history] = velkora_live(p, varargin)
   passed_on = options_to_pass_on(varargin);
   % Everything velkora_measure would refuse at the first run, refused
   % before the figure is touched.
-  checked_run(experiment_parameters(p, 'velkora_live'), measure_options(passed_on, 'velkora_live'), ...
+  velkora.board.refuse_unrunnable(velkora.board.experiment_parameters(p, 'velkora_live'), velkora.board.measure_options(passed_on, 'velkora_live'), ...
               'velkora_live');
 
-  figure_handle = live_figure();
+  figure_handle = velkora.draw.live_figure();
   clf(figure_handle);
   view = [];
   m = [];
@@ -113,7 +113,7 @@ function [m, history] = velkora_live(p, varargin)
     k = k + 1;
     m = velkora_measure(p, passed_on{:});
     seconds = toc(started);
-    v = measurement_view(m);
+    v = velkora.draw.measurement_view(m);
     history(k, 1) = struct('k', k, 'SF', m.params.SF, 'pulse_time', m.params.pulse_time, ...
                            'offset_hz', v.line.offset_hz, 'offset_sd_hz', v.line.offset_sd_hz, ...
                            'height', v.line.height, 'phase_deg', v.line.phase_deg, ...
@@ -192,7 +192,7 @@ function view = show_run(figure_handle, view, v, m, k)
 end
 
 function view = make_view(figure_handle)
-  view.fid = panel(figure_handle, [0.08 0.57 0.88 0.36], 'fid');
+  view.fid = velkora.draw.panel(figure_handle, [0.08 0.57 0.88 0.36], 'fid');
   view.fid_band = patch([0 1 1 0], [0 0 0 0], [0.83 0.83 0.83], 'Parent', view.fid, ...
                         'EdgeColor', 'none');
   % Made from two points: a plot of one point gets a marker.
@@ -203,7 +203,7 @@ function view = make_view(figure_handle)
          'Location', 'northeast');
   xlabel(view.fid, 'time (ms)');
   ylabel(view.fid, 'FID (10^3 counts)');
-  view.spectrum = panel(figure_handle, [0.08 0.08 0.88 0.38], 'spectrum');
+  view.spectrum = velkora.draw.panel(figure_handle, [0.08 0.08 0.88 0.38], 'spectrum');
   view.spectrum_band = patch([0 1 1 0], [0 0 0 0], [0.83 0.83 0.83], 'Parent', view.spectrum, ...
                              'EdgeColor', 'none');
   view.spectrum_line = plot(view.spectrum, [0 1], [0 0], 'Color', [0 0.45 0.74]);

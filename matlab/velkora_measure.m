@@ -101,10 +101,10 @@ function m = velkora_measure(p, varargin)
     p = [];
   end
   [note, varargin] = note_option(varargin);
-  options = measure_options(varargin, 'velkora_measure');
-  params = experiment_parameters(p, 'velkora_measure');
-  checked_run(params, options, 'velkora_measure');
-  speedup = board_speedup();
+  options = velkora.board.measure_options(varargin, 'velkora_measure');
+  params = velkora.board.experiment_parameters(p, 'velkora_measure');
+  velkora.board.refuse_unrunnable(params, options, 'velkora_measure');
+  speedup = velkora.board.speedup();
 
   % Phase cycling: run k transmits at tx_phase + steps(k); its FID comes
   % back turned by that step (a step of 90 degrees moves the first
@@ -122,7 +122,7 @@ function m = velkora_measure(p, varargin)
     if numel(steps) > 1
       progress = sprintf('tx_phase step %d of %d: ', k, numel(steps));
     end
-    sleep_seconds(options.Wait / speedup);
+    velkora.board.sleep_seconds(options.Wait / speedup);
     if k == 1
       % The measurement is dated by its first ExciteAcquire call.
       started = datestr(now, 'yyyy-mm-ddTHH:MM:SS');
@@ -139,7 +139,7 @@ function m = velkora_measure(p, varargin)
     saturated = saturated || step.saturated;
   end
   fid = sum(runs, 2);
-  warn_unless_cycle_recovered(runs, 'velkora_measure');
+  velkora.board.warn_unless_cycle_recovered(runs, 'velkora_measure');
   if saturated
     warning('velkora:saturated', ['acquired samples sit at the int32 limits: ' ...
             'use fewer scans or less amplitude']);
@@ -168,12 +168,12 @@ function m = velkora_measure(p, varargin)
   m.cycle = options.Cycle;
   m.wait_s = options.Wait;
   m.note = note;
-  m.toolbox = toolbox_version();
+  m.toolbox = velkora.record.toolbox_version();
 end
 
 function [note, rest] = note_option(args)
   % The option 'Note' taken out of the name-value pairs, checked; the
-  % other options are left for measure_options.
+  % other options are left for velkora.board.measure_options.
   note = '';
   rest = args;
   if mod(numel(args), 2) ~= 0
@@ -203,14 +203,14 @@ function step = run_to_end(params, options, speedup, progress, show_report)
   % there before ExciteAcquire starts the board: a Ctrl-C or an error from
   % then on stops it, unless the command refused to start it.
   board_run = containers.Map({'unfinished'}, {true});
-  guard = onCleanup(@() halt_unfinished(board_run));
-  report = start_experiment(params, board_run);
+  guard = onCleanup(@() velkora.board.halt_unfinished(board_run));
+  report = velkora.board.start_experiment(params, board_run);
   if ~options.Quiet && show_report
     fprintf('%s', report);
   end
   [sw_khz, acq_time_ms] = actual_timing(report, params);
 
-  expected_s = expected_run_seconds(params, acq_time_ms);
+  expected_s = velkora.board.expected_run_seconds(params, acq_time_ms);
   timeout_s = options.Timeout;
   if isempty(timeout_s)
     timeout_s = 2 * expected_s + 10;
@@ -283,6 +283,6 @@ function [status, scans] = follow_board(num_scans, expected_s, timeout_s, speedu
       error('velkora:timeout', ['%d of %d scans done after %g s: the board was stopped ' ...
             '(option Timeout)'], double(scans), num_scans, timeout_s);
     end
-    sleep_seconds(poll_s);
+    velkora.board.sleep_seconds(poll_s);
   end
 end

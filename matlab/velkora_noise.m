@@ -36,19 +36,19 @@ function r = velkora_noise(p, varargin)
   if nargin < 1
     p = [];
   end
-  options = measure_options(varargin, 'velkora_noise');
-  params = experiment_parameters(p, 'velkora_noise');
+  options = velkora.board.measure_options(varargin, 'velkora_noise');
+  params = velkora.board.experiment_parameters(p, 'velkora_noise');
   params.amplitude = 0;
   m = velkora_measure(params, 'Quiet', options.Quiet, options.pass_on{:});
 
   fid = double(m.fid);
-  F = fid_lines(fid, 1000 * m.sw_khz, 0);
+  F = velkora.model.fid_lines(fid, 1000 * m.sw_khz, 0);
   residual = fid - F.dc;
   if ~isempty(F.s)
-    residual = residual - damped_columns(F.s, 0, numel(fid)) * F.amplitude;
+    residual = residual - velkora.model.damped_columns(F.s, 0, numel(fid)) * F.amplitude;
   end
   if ~isempty(F.ringdown.s)
-    residual = residual - damped_columns(F.ringdown.s, 0, numel(fid)) * F.ringdown.amplitude;
+    residual = residual - velkora.model.damped_columns(F.ringdown.s, 0, numel(fid)) * F.ringdown.amplitude;
   end
   % Samples the model could not fit (first_sample) are left out.
   residual = residual(F.first_sample + 1:end);

@@ -92,13 +92,13 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
   if nargin < 2
     error('velkora:badParameter', '%s needs p and the pulse times', caller);
   end
-  options = measure_options(varargin, caller);
+  options = velkora.board.measure_options(varargin, caller);
   if ~(isnumeric(pulse_times_us) && isreal(pulse_times_us) && isvector(pulse_times_us) && ...
        all(isfinite(pulse_times_us)) && numel(unique(pulse_times_us)) >= 3)
     error('velkora:badParameter', ...
           '%s: the pulse times must be three or more different finite numbers (us)', caller);
   end
-  params = experiment_parameters(p, caller);
+  params = velkora.board.experiment_parameters(p, caller);
   if isfield(p, 'shape') && ~strcmpi(p.shape, 'hard')
     error('velkora:badParameter', ...
           '%s: a nutation series uses the hard pulse: p.shape must be ''hard''', caller);
@@ -109,7 +109,7 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
   run_times_us = [pulse_times_us; pulse_times_us(1)];
   for k = 1:numel(run_times_us)
     params.pulse_time = run_times_us(k);
-    checked_run(params, options, caller);
+    velkora.board.refuse_unrunnable(params, options, caller);
   end
 
   count = numel(run_times_us);
@@ -124,7 +124,7 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
   measurements = [runs{1:end - 1}]';
   repeat = runs{end};
 
-  [values, values_sd, line] = series_line_signals([measurements; repeat]);
+  [values, values_sd, line] = velkora.series.line_signals([measurements; repeat]);
   r = struct();
   r.pulse_time_us = pulse_times_us;
   r.signal = NaN(size(pulse_times_us));
@@ -143,11 +143,11 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
     return;
   end
   series = 1:numel(pulse_times_us);
-  model = @(pulse90_us) nutation_signal(pulse_times_us, pulse90_us, line.offset_hz);
+  model = @(pulse90_us) velkora.series.nutation_signal(pulse_times_us, pulse90_us, line.offset_hz);
   % The grid reaches down to where the sampling of the pulse times would
   % alias and up to where the longest pulse turns by little.
   spacing = min(diff(unique(pulse_times_us)));
-  fit = fit_scaled_curve(values(series), values_sd(series), model, ...
+  fit = velkora.series.fit_scaled_curve(values(series), values_sd(series), model, ...
                          [spacing / 2, 10 * max(pulse_times_us)]);
   along = conj(fit.scale) / abs(fit.scale);
   r.signal = real(values(series) * along);
@@ -161,7 +161,7 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
     fprintf('90 degree pulse %.5g +- %.2g us, 180 degree pulse %.5g us\n', r.pulse90_us, ...
             r.pulse90_sd_us, r.pulse180_us);
   end
-  warn_unless_fit_holds(fit, caller, ['runs that do not start from equilibrium: give ''Wait'' ' ...
+  velkora.series.warn_unless_fit_holds(fit, caller, ['runs that do not start from equilibrium: give ''Wait'' ' ...
                         'and, for more than one scan, a repetition delay of 5*T1 or more']);
-  warn_unless_recovered(values(1), values(end), max(values_sd([1 end])), caller);
+  velkora.series.warn_unless_recovered(values(1), values(end), max(values_sd([1 end])), caller);
 end

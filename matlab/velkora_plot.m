@@ -91,23 +91,23 @@ function h = velkora_plot(x, file)
   items = plot_items(x);
   writing = nargin > 1;
   if writing
-    file = checked_file_name(file, 'velkora_plot', 'measurement.png');
-    writable_target(file, 'velkora_plot');
-    figure_handle = invisible_figure();
+    file = velkora.check.file_name(file, 'velkora_plot', 'measurement.png');
+    velkora.file.writable_target(file, 'velkora_plot');
+    figure_handle = velkora.draw.invisible_figure();
   else
     figure_handle = gcf;
     clf(figure_handle);
   end
   try
     if iscell(x)
-      draw_overlay(figure_handle, items);
+      velkora.draw.overlay(figure_handle, items);
     elseif isfield(x, 'ppm')
-      draw_processed(figure_handle, x);
+      velkora.draw.processed(figure_handle, x);
     else
-      draw_measurement(figure_handle, x);
+      velkora.draw.measurement(figure_handle, x);
     end
     if writing
-      write_whole_file(file, @(partial) write_png(figure_handle, partial), 'velkora_plot');
+      velkora.file.write_whole_file(file, @(partial) velkora.draw.write_png(figure_handle, partial), 'velkora_plot');
     end
   catch failure
     if writing
@@ -149,10 +149,10 @@ end
 function item = checked_item(item, which)
   caller = ['velkora_plot' which];
   if isstruct(item) && isscalar(item) && isfield(item, 'ppm')
-    item = checked_spectrum(item, caller);
+    item = velkora.check.spectrum(item, caller);
     return;
   end
-  item = checked_measurement(item, caller);
+  item = velkora.check.measurement(item, caller);
   if ~(all(isfinite(item.fid)) && all(isfinite(item.spectrum)) && all(isfinite(item.t)) && ...
        all(isfinite(item.f_hz)))
     error('velkora:badParameter', '%s: the measurement''s t, fid, f_hz and spectrum must be finite', ...
@@ -170,7 +170,7 @@ function item = checked_item(item, which)
     end
   end
   for name = {'started', 'driver'}
-    if isfield(item, name{1}) && ~is_text_row(item.(name{1}))
+    if isfield(item, name{1}) && ~velkora.check.is_text_row(item.(name{1}))
       error('velkora:badParameter', '%s: the measurement''s %s must be text', caller, name{1});
     end
   end

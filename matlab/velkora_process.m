@@ -104,19 +104,19 @@ function s = velkora_process(m, varargin)
 %   See also velkora_measure, velkora_lines, velkora_write_jcamp, velkora_plot.
 
   caller = 'velkora_process';
-  m = checked_measurement(m, caller);
+  m = velkora.check.measurement(m, caller);
   defaults = struct('LineBroadening', 0, 'ZeroFill', [], 'Phase', 'auto', ...
                     'Reference', [0 0], 'DCCorrection', true, 'BackPrediction', true, ...
                     'NoiseRegion', []);
-  options = read_options(varargin, defaults, caller);
+  options = velkora.check.options(varargin, defaults, caller);
   n = numel(m.fid);
-  lb_hz = checked_number(options.LineBroadening, 'LineBroadening', caller, 0);
+  lb_hz = velkora.check.number(options.LineBroadening, 'LineBroadening', caller, 0);
   points = checked_zero_fill(options.ZeroFill, n, caller);
   phases = checked_phase(options.Phase, caller);
   reference = checked_pair(options.Reference, 'Reference', '[offset_hz ppm]', caller);
-  dc_correction = checked_flag(options.DCCorrection, 'DCCorrection', caller);
-  back_prediction = checked_flag(options.BackPrediction, 'BackPrediction', caller);
-  noise_region = checked_noise_region(options.NoiseRegion, caller);
+  dc_correction = velkora.check.flag(options.DCCorrection, 'DCCorrection', caller);
+  back_prediction = velkora.check.flag(options.BackPrediction, 'BackPrediction', caller);
+  noise_region = velkora.check.noise_region(options.NoiseRegion, caller);
   sf_mhz = measurement_number(m.params, 'SF', caller);
   if ~(sf_mhz > 0)
     error('velkora:badParameter', '%s: the measurement''s params.SF must be above 0 (MHz)', caller);
@@ -136,13 +136,13 @@ function s = velkora_process(m, varargin)
   % The lines, the constant and the ring-down as a model of the FID, the
   % amplitudes also back at the end of the pulse (the transient time
   % before the first sample).
-  model = fid_lines(m.fid, sw_hz, end_of_pulse_s(m.params, phase1_deg, sw_hz));
+  model = velkora.model.fid_lines(m.fid, sw_hz, velkora.spectrum.first_sample_delay_s(m.params, phase1_deg, sw_hz));
 
   fid = double(m.fid);
   if dc_correction
     fid = fid - model.dc;
     if ~isempty(model.ringdown.s)
-      fid = fid - damped_columns(model.ringdown.s, 0, n) * model.ringdown.amplitude;
+      fid = fid - velkora.model.damped_columns(model.ringdown.s, 0, n) * model.ringdown.amplitude;
     end
   end
   if lb_hz > 0
@@ -163,11 +163,11 @@ function s = velkora_process(m, varargin)
   % Offsets from -sw/2 up: for an even count, turning every other point
   % over shifts the spectrum by half its bins as fftshift would, without
   % a copy of the long spectrum. The lines' FID at the whole samples
-  % before the first (predicted_samples) goes in at the end of the
+  % before the first (velkora.spectrum.predicted_samples) goes in at the end of the
   % transform's window, where the transform puts sample -1, -2, ...
   first = floor(points / 2);
   if predicting
-    [k, before] = predicted_samples(model.amplitude, broadened, samples_before);
+    [k, before] = velkora.spectrum.predicted_samples(model.amplitude, broadened, samples_before);
     if points > n
       fid(points) = 0;
     end
@@ -196,7 +196,7 @@ function s = velkora_process(m, varargin)
   spectrum = raw .* linear_phase(to_rad * (phase0_deg + phase1_deg * f_hz(1) / sw_hz), ...
                                  to_rad * phase1_deg / points, points);
   if predicting
-    spectrum = spectrum + turn * predicted_rest(f_hz, sw_hz, model.amplitude, broadened, ...
+    spectrum = spectrum + turn * velkora.spectrum.predicted_rest(f_hz, sw_hz, model.amplitude, broadened, ...
                                                 samples_before, at_start);
   end
   model.back_prediction = predicting;
@@ -219,14 +219,14 @@ function s = velkora_process(m, varargin)
   end
   s.noise_rms = model.noise_sd * sqrt(weights);
   if ~isempty(noise_region)
-    s.noise_rms = region_noise_rms(s, noise_region, caller);
+    s.noise_rms = velkora.spectrum.region_noise_rms(s, noise_region, caller);
   end
   s.dc = model.dc;
   s.model = model;
   s.params = m.params;
   s.started = text_field(m, 'started');
   s.driver = text_field(m, 'driver');
-  s = with_record(s, m);
+  s = velkora.record.with_record(s, m);
 end
 
 function points = checked_zero_fill(value, n, caller)
@@ -234,7 +234,7 @@ function points = checked_zero_fill(value, n, caller)
     points = n;
     return;
   end
-  points = checked_number(value, 'ZeroFill', caller);
+  points = velkora.check.number(value, 'ZeroFill', caller);
   if points ~= round(points) || points < n
     error('velkora:badParameter', ['%s: option ZeroFill must be a whole number of points, ' ...
           'at least the FID''s %d'], caller, n);
@@ -296,7 +296,7 @@ function phase0_deg = strongest_line_phase(model, at_start, broadened, samples_b
   if isempty(model.s)
     return;
   end
-  height = line_heights(abs(model.amplitude), abs(at_start), real(broadened), n, ...
+  height = velkora.spectrum.line_heights(abs(model.amplitude), abs(at_start), real(broadened), n, ...
                         samples_before, predicted);
   [~, j] = max(height);
   % The angle of a*z^-D, as angles: no overflow however far back.

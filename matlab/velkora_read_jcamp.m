@@ -116,8 +116,8 @@ function x = velkora_read_jcamp(file, varargin)
 %   See also velkora_write_jcamp, velkora_process, velkora_lines, velkora_plot.
 
   caller = 'velkora_read_jcamp';
-  file = checked_file_name(file, caller, 'fid.jdx');
-  options = read_options(varargin, struct('Block', []), caller);
+  file = velkora.check.file_name(file, caller, 'fid.jdx');
+  options = velkora.check.options(varargin, struct('Block', []), caller);
   choice = checked_block(options.Block, caller);
   [handle, reason] = fopen(file, 'r');
   if handle < 0
@@ -153,7 +153,7 @@ function x = velkora_read_jcamp(file, varargin)
     error('velkora:cannotRead', '%s: %s cannot be read: %s', caller, file, err.message);
   end
   if isempty(x.noise_rms)
-    x.noise_rms = quiet_noise_rms(x.spectrum);
+    x.noise_rms = velkora.spectrum.quiet_noise_rms(x.spectrum);
   end
 end
 

@@ -102,13 +102,13 @@ function r = velkora_t1(p, delays_s, varargin)
   if nargin < 2
     error('velkora:badParameter', '%s needs p and the repetition delays', caller);
   end
-  options = measure_options(varargin, caller);
+  options = velkora.board.measure_options(varargin, caller);
   if ~(isnumeric(delays_s) && isreal(delays_s) && isvector(delays_s) && ~isempty(delays_s) && ...
        all(isfinite(delays_s)))
     error('velkora:badParameter', ...
           '%s: the repetition delays must be one or more finite numbers of seconds', caller);
   end
-  params = experiment_parameters(p, caller);
+  params = velkora.board.experiment_parameters(p, caller);
   if params.num_scans < 2
     error('velkora:badParameter', ['%s: saturation recovery needs p.num_scans of 2 or more: ' ...
           'the scans after the first recover'], caller);
@@ -123,7 +123,7 @@ function r = velkora_t1(p, delays_s, varargin)
   % The reference is repeated at the end to tell whether the sample recovered.
   plan = [reference; series; reference];
   for k = 1:numel(plan)
-    checked_run(plan(k), options, caller);
+    velkora.board.refuse_unrunnable(plan(k), options, caller);
   end
 
   runs = cell(numel(plan), 1);
@@ -138,7 +138,7 @@ function r = velkora_t1(p, delays_s, varargin)
   repeat = runs{end};
   num_scans = params.num_scans;
 
-  [values, values_sd, line] = series_line_signals([measurements; repeat]);
+  [values, values_sd, line] = velkora.series.line_signals([measurements; repeat]);
   delayed = 2:numel(measurements);
   recovery_time_s = arrayfun(@(m) 1e-6 * m.params.trans_time + 1e-3 * m.acq_time_ms + ...
                                   m.params.repetition_delay, measurements(delayed));
@@ -167,7 +167,7 @@ function r = velkora_t1(p, delays_s, varargin)
   times_fitted = [zeros(2, 1); recovery_time_s];
   is_series = [false; false; true(numel(delayed), 1)];
   model = @(T1) recovery_curve(times_fitted, is_series, num_scans, T1);
-  fit = fit_scaled_curve(values(runs_fitted), values_sd(runs_fitted), model, ...
+  fit = velkora.series.fit_scaled_curve(values(runs_fitted), values_sd(runs_fitted), model, ...
                          [min(recovery_time_s) / 100, max(recovery_time_s) * 100]);
   % The fractions against the fitted S, as a plot of the curve shows them.
   scale = fit.scale;
@@ -184,10 +184,10 @@ function r = velkora_t1(p, delays_s, varargin)
 
   warn_if_transverse_left(line, measurements(1));
   if fitted
-    warn_unless_fit_holds(fit, caller, ['a pulse that is not 90 degrees, runs that do not ' ...
+    velkora.series.warn_unless_fit_holds(fit, caller, ['a pulse that is not 90 degrees, runs that do not ' ...
                           'start from equilibrium, or signal left from one scan at the next pulse']);
   end
-  warn_unless_recovered(r.reference, r.reference_repeated, max(values_sd(references)), caller);
+  velkora.series.warn_unless_recovered(r.reference, r.reference_repeated, max(values_sd(references)), caller);
   if isnan(r.T1_s)
     warning('velkora:noRecovery', ['the recovered fractions (%s) show no recovery to fit: ' ...
             'T1 is not set, far shorter than the shortest or far longer than the longest ' ...

@@ -75,18 +75,18 @@ function velkora_write_jcamp(x, file, varargin)
   caller = 'velkora_write_jcamp';
   is_measurement = isstruct(x) && isscalar(x) && isfield(x, 'fid');
   if is_measurement
-    x = checked_measurement(x, caller);
+    x = velkora.check.measurement(x, caller);
     if ~all(isfinite(x.fid))
       error('velkora:badParameter', '%s: the FID holds NaN or Inf, which JCAMP-DX cannot hold', ...
             caller);
     end
     default_title = 'velkora FID';
   else
-    x = checked_spectrum(x, caller, 8);
+    x = velkora.check.spectrum(x, caller, 8);
     default_title = 'velkora spectrum';
   end
-  file = checked_file_name(file, caller, 'spectrum.jdx');
-  options = read_options(varargin, struct('Title', default_title, 'Owner', '', ...
+  file = velkora.check.file_name(file, caller, 'spectrum.jdx');
+  options = velkora.check.options(varargin, struct('Title', default_title, 'Owner', '', ...
                                           'Nucleus', '^1H'), caller);
   for name = {'Title', 'Owner', 'Nucleus'}
     value = options.(name{1});
@@ -337,7 +337,7 @@ end
 
 function write_whole(file, text, caller)
   % Beside the final name first, so that a failure leaves nothing behind.
-  write_whole_file(file, @(partial) write_text(partial, text), caller);
+  velkora.file.write_whole_file(file, @(partial) write_text(partial, text), caller);
 end
 
 function write_text(partial, text)

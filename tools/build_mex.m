@@ -31,8 +31,8 @@ function build_mex(library_folder, output_folder)
 %
 %   The MATLAB files of the matlab folder (the help files ExciteAcquire.m,
 %   ..., Contents.m, velkora_check.m, the measurement functions and their
-%   helpers in matlab/private) belong beside the modules too; build_mex
-%   copies them.
+%   internals in the package folders of matlab/+velkora) belong beside the
+%   modules too; build_mex copies them, package folders and all.
 
   if nargin < 1
     error('velkora:badArgument', 'build_mex: give the folder that holds the velkora64 library');
@@ -79,10 +79,10 @@ function build_mex(library_folder, output_folder)
 end
 
 % All of the matlab folder belongs beside the modules: the help files,
-% Contents.m, velkora_check.m, the measurement functions and, in private/,
-% the helpers they share.
+% Contents.m, velkora_check.m, the measurement functions and, in the
+% package folders of +velkora, the internals they share.
 function copy_shipped_files(matlab_folder, output_folder)
-  for folder = {'', 'private'}
+  for folder = [{''}, package_folders(matlab_folder, '')]
     listing = dir(fullfile(matlab_folder, folder{1}, '*.m'));
     if ~isempty(listing) && ~exist(fullfile(output_folder, folder{1}), 'dir')
       mkdir(fullfile(output_folder, folder{1}));
@@ -90,6 +90,19 @@ function copy_shipped_files(matlab_folder, output_folder)
     for k = 1:numel(listing)
       copyfile(fullfile(matlab_folder, folder{1}, listing(k).name), ...
                fullfile(output_folder, folder{1}));
+    end
+  end
+end
+
+% The package folders below relative (+name), and theirs, as paths relative
+% to root.
+function folders = package_folders(root, relative)
+  folders = {};
+  listing = dir(fullfile(root, relative, '+*'));
+  for k = 1:numel(listing)
+    if listing(k).isdir
+      inner = fullfile(relative, listing(k).name);
+      folders = [folders, {inner}, package_folders(root, inner)];
     end
   end
 end

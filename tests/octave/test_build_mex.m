@@ -25,18 +25,20 @@ for k = 1:numel(names)
           [names{k} ' is not loaded from the folder build_mex filled']);
   require(exist(fullfile(output_folder, [names{k} '.m']), 'file') == 2, ['no help file for ' names{k}]);
 end
-% Every MATLAB file that ships goes beside the modules, the shared helpers
-% into private/; build_mex itself and its own private functions do not.
-for folder = {'', 'private'}
-  shipped = dir(fullfile(root, 'matlab', folder{1}, '*.m'));
-  for k = 1:numel(shipped)
-    require(exist(fullfile(output_folder, folder{1}, shipped(k).name), 'file') == 2, ...
-            ['not copied: ' fullfile(folder{1}, shipped(k).name)]);
-  end
+% Every MATLAB file that ships goes beside the modules, the internals into
+% their package folders; build_mex itself and its own private functions do
+% not.
+matlab_folder = fullfile(root, 'matlab');
+shipped = [glob(fullfile(matlab_folder, '*.m')); glob(fullfile(matlab_folder, '+velkora', '*.m')); ...
+           glob(fullfile(matlab_folder, '+velkora', '+*', '*.m'))];
+require(numel(shipped) > numel(glob(fullfile(matlab_folder, '*.m'))), 'no package files found');
+for k = 1:numel(shipped)
+  relative = shipped{k}(numel(matlab_folder) + 2:end);
+  require(exist(fullfile(output_folder, relative), 'file') == 2, ['not copied: ' relative]);
 end
+require(~exist(fullfile(output_folder, 'private'), 'dir'), 'a private folder was made');
 for tool = {'build_mex.m', 'dlltool_command.m', 'link_folder_option.m'}
-  require(~exist(fullfile(output_folder, tool{1}), 'file') && ...
-          ~exist(fullfile(output_folder, 'private', tool{1}), 'file'), ['copied: ' tool{1}]);
+  require(~exist(fullfile(output_folder, tool{1}), 'file'), ['copied: ' tool{1}]);
 end
 
 setenv('VELKORA_SIM_DATA', 'pattern');

@@ -1,10 +1,10 @@
 % The model of a FID on its own, on data made here by separate
 % computations: the closed-form sums of the Gram matrix against sums
 % taken sample by sample, the two-table products against exp() of every
-% sample, the least-squares solver (fit_poles) against the poles the data
+% sample, the least-squares solver (velkora.model.fit_poles) against the poles the data
 % were made with and its Gram matrix against J'*J formed here, the linear
-% solve for fixed poles (line_amplitudes) against a backslash solve, and
-% fid_lines on lines, a ring-down and noise alone.
+% solve for fixed poles (velkora.model.line_amplitudes) against a backslash solve, and
+% velkora.model.fid_lines on lines, a ring-down and noise alone.
 %
 %   octave-cli test_line_model.m <module folder>
 1;
@@ -28,11 +28,11 @@ global FAILURES
 FAILURES = {};
 addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
 arguments = argv();
-addpath(fullfile(arguments{1}, 'private'));
+addpath(arguments{1});
 randn('state', 26);
 rand('state', 26);
 
-%% damped_sums: k^m*exp(L*k) summed over first..n-1, against the plain sums,
+%% velkora.model.damped_sums: k^m*exp(L*k) summed over first..n-1, against the plain sums,
 %% for exponents from 0 to far off, on both sides of the switch between
 %% the series and the closed forms (|L|*count = 1).
 n = 3000;
@@ -41,20 +41,20 @@ for first = [0 25]
   count = n - first;
   L = [0, -1e-9, 1e-7i, -0.3 / count + 0.2i / count, -0.99 / count, -1.01 / count, ...
        2i / count, -2e-3 + 0.5i, -0.7 - 3i, -1e-4 + 2.9i, -25];
-  [S0, S1, S2] = damped_sums(L, first, n);
+  [S0, S1, S2] = velkora.model.damped_sums(L, first, n);
   for j = 1:numel(L)
     e = exp(L(j) * k);
     expected = [sum(e), sum(k .* e), sum(k .^ 2 .* e)];
     got = [S0(j), S1(j), S2(j)];
     err = max(abs(got - expected) ./ max(abs(expected), 1e-300));
-    check(err < 1e-9, 'damped_sums, first %d, L = %s: relative error %.3g', first, ...
+    check(err < 1e-9, 'velkora.model.damped_sums, first %d, L = %s: relative error %.3g', first, ...
           num2str(L(j)), err);
   end
 end
-[S0, S1, S2] = damped_sums([0 -1; -2 -3], 0, 10);
-check(isequal(size(S0), [2 2]) && isequal(size(S2), [2 2]), 'damped_sums keeps the shape');
+[S0, S1, S2] = velkora.model.damped_sums([0 -1; -2 -3], 0, 10);
+check(isequal(size(S0), [2 2]) && isequal(size(S2), [2 2]), 'velkora.model.damped_sums keeps the shape');
 
-%% damped_columns, damped_times, damped_adjoint against exp() of every
+%% velkora.model.damped_columns, velkora.model.damped_signal, velkora.model.damped_adjoint against exp() of every
 %% sample, with a count that fills the last block and one that does not.
 s = [complex(-1e-4, 0.3); complex(-2e-3, -2.5); complex(-1.3, 0.01); complex(0, 3.1)];
 a = [1 + 2i; -0.5i; 3; 0.25 - 0.75i];
@@ -63,27 +63,27 @@ for setting = {{0, 4096}, {25, 4096}, {7, 1000}}
   k = (first:n - 1)';
   E = plain_columns(s, k);
   Y = complex(randn(numel(k), 2), randn(numel(k), 2));
-  blocks = damped_blocks(s, first, n);
-  err = [norm(damped_columns(s, first, n) - E, 'fro') / norm(E, 'fro'), ...
-         norm(damped_times(blocks, a) - E * a) / norm(E * a), ...
-         norm(damped_adjoint(blocks, Y) - E' * Y, 'fro') / norm(E' * Y, 'fro')];
+  blocks = velkora.model.damped_blocks(s, first, n);
+  err = [norm(velkora.model.damped_columns(s, first, n) - E, 'fro') / norm(E, 'fro'), ...
+         norm(velkora.model.damped_signal(blocks, a) - E * a) / norm(E * a), ...
+         norm(velkora.model.damped_adjoint(blocks, Y) - E' * Y, 'fro') / norm(E' * Y, 'fro')];
   check(all(err < 1e-11), 'first %d of %d: columns, times, adjoint off by %s', first, n, ...
         mat2str(err, 3));
 end
 
-%% solve_hermitian: a singular system (two equal columns) gives finite
+%% velkora.model.solve_hermitian: a singular system (two equal columns) gives finite
 %% numbers and no warning.
 lastwarn('');
 E = plain_columns([complex(-1e-3, 0.2); complex(-1e-3, 0.2)], (0:99)');
-[x, inverse] = solve_hermitian(E' * E, E' * ones(100, 1));
+[x, inverse] = velkora.model.solve_hermitian(E' * E, E' * ones(100, 1));
 check(all(isfinite(x)) && all(isfinite(inverse(:))) && isempty(lastwarn()), ...
       'a singular system: %s, warning "%s"', mat2str(x, 3), lastwarn());
 A = [4, 1 - 1i; 1 + 1i, 3];
 b = [1; 2i];
-[x, inverse] = solve_hermitian(A, b);
+[x, inverse] = velkora.model.solve_hermitian(A, b);
 check(norm(x - A \ b) < 1e-12 && norm(inverse - inv(A)) < 1e-12, 'a regular system');
 
-%% fit_poles: noise-free data of three lines and a constant, the fit
+%% velkora.model.fit_poles: noise-free data of three lines and a constant, the fit
 %% started a third of a width and 30 % of the decay off, returns the poles
 %% the data were made with; its Gram matrix is J'*J of the model's
 %% derivatives formed here.
@@ -95,7 +95,7 @@ amplitude = [1000; 500i; -300 + 100i];
 y = made_fid(n, sw_hz, offset_hz, fwhm_hz, amplitude, 20 - 5i, 0);
 truth = (2i * pi * offset_hz - pi * fwhm_hz) / sw_hz;
 start = (2i * pi * (offset_hz + fwhm_hz / 3) - pi * 1.3 * fwhm_hz) / sw_hz;
-fit = fit_poles(y, start, 0, struct('tolerance', 1e-12, 'max_iterations', 100));
+fit = velkora.model.fit_poles(y, start, 0, struct('tolerance', 1e-12, 'max_iterations', 100));
 check(max(abs(fit.s - truth)) < 1e-9 && max(abs(fit.amplitude - amplitude)) < 1e-6 && ...
       abs(fit.dc - (20 - 5i)) < 1e-6, 'noise-free fit: poles off by %.3g, amplitudes by %.3g', ...
       max(abs(fit.s - truth)), max(abs(fit.amplitude - amplitude)));
@@ -105,35 +105,35 @@ J = [ones(n, 1), E, (k .* E) .* fit.amplitude.'];
 check(norm(fit.gram - J' * J, 'fro') / norm(J' * J, 'fro') < 1e-9, 'Gram matrix off J''*J by %.3g', ...
       norm(fit.gram - J' * J, 'fro') / norm(J' * J, 'fro'));
 % From sample 10 on, the same.
-fit = fit_poles(y, start, 10, struct('tolerance', 1e-12, 'max_iterations', 100));
+fit = velkora.model.fit_poles(y, start, 10, struct('tolerance', 1e-12, 'max_iterations', 100));
 check(max(abs(fit.s - truth)) < 1e-9 && numel(fit.residual) == n - 10, ...
       'noise-free fit from sample 10: poles off by %.3g', max(abs(fit.s - truth)));
 % A pole that would grow is held at the least decay asked for.
 y = made_fid(n, sw_hz, 100, -0.5, 1000, 0, 0);
-fit = fit_poles(y, (2i * pi * 100 - pi * 2) / sw_hz, 0, struct('min_decay', 1e-5));
+fit = velkora.model.fit_poles(y, (2i * pi * 100 - pi * 2) / sw_hz, 0, struct('min_decay', 1e-5));
 check(abs(real(fit.s) + 1e-5) < 1e-12, 'a growing line held at decay %.3g', -real(fit.s));
 
-%% line_amplitudes: the amplitudes and constant of a backslash solve made
+%% velkora.model.line_amplitudes: the amplitudes and constant of a backslash solve made
 %% here, and the covariance sigma^2*inv(G'*G) for a given sigma.
 n = 2048;
 y = made_fid(n, sw_hz, offset_hz, fwhm_hz, amplitude, 20 - 5i, 3);
 s = (2i * pi * offset_hz - pi * fwhm_hz) / sw_hz;
 G = [ones(n, 1), plain_columns(s, (0:n - 1)')];
 expected = G \ y;
-A = line_amplitudes(y, sw_hz, offset_hz, fwhm_hz, 1e-4, struct('noise_sd', 3));
+A = velkora.model.line_amplitudes(y, sw_hz, offset_hz, fwhm_hz, 1e-4, struct('noise_sd', 3));
 covariance = 9 * inv(G' * G);
-check(norm([A.dc; A.amplitude] - expected) < 1e-9 * norm(expected), 'line_amplitudes: %s', ...
+check(norm([A.dc; A.amplitude] - expected) < 1e-9 * norm(expected), 'velkora.model.line_amplitudes: %s', ...
       mat2str([A.dc; A.amplitude], 4));
 check(norm(A.covariance - covariance, 'fro') < 1e-8 * norm(covariance, 'fro'), ...
-      'line_amplitudes: covariance');
+      'velkora.model.line_amplitudes: covariance');
 back = exp(-s * 1e-4 * sw_hz);
 check(norm(A.amplitude0 - A.amplitude .* back) < 1e-9 * norm(A.amplitude0) && ...
       norm(A.amplitude0_sd - sqrt(real(diag(covariance(2:end, 2:end)))) .* abs(back)) < ...
-      1e-8 * norm(A.amplitude0_sd), 'line_amplitudes: back at the end of the pulse');
-A = line_amplitudes(y, sw_hz, offset_hz, fwhm_hz, 0);
-check(abs(A.noise_sd / 3 - 1) < 0.05, 'line_amplitudes: noise %.3f, not 3', A.noise_sd);
+      1e-8 * norm(A.amplitude0_sd), 'velkora.model.line_amplitudes: back at the end of the pulse');
+A = velkora.model.line_amplitudes(y, sw_hz, offset_hz, fwhm_hz, 0);
+check(abs(A.noise_sd / 3 - 1) < 0.05, 'velkora.model.line_amplitudes: noise %.3f, not 3', A.noise_sd);
 
-%% fid_lines: two lines, a constant and a ring-down of 0.7 samples at the
+%% velkora.model.fid_lines: two lines, a constant and a ring-down of 0.7 samples at the
 %% start; the ring-down apart, the lines at their truths within 4
 %% standard errors; the noise within 5 %.
 n = 8192;
@@ -143,27 +143,27 @@ fwhm_hz = [10; 4];
 amplitude = [2000 * exp(0.4i); 800];
 y = made_fid(n, sw_hz, offset_hz, fwhm_hz, amplitude, 30 + 40i, 20);
 y = y + 5e5 * exp(-(0:n - 1)' / 0.7);
-F = fid_lines(y, sw_hz, 0);
+F = velkora.model.fid_lines(y, sw_hz, 0);
 check(numel(F.offset_hz) == 2 && numel(F.ringdown.s) >= 1, ...
-      'fid_lines: %d lines at %s Hz and %d ring-down components', numel(F.offset_hz), ...
+      'velkora.model.fid_lines: %d lines at %s Hz and %d ring-down components', numel(F.offset_hz), ...
       mat2str(F.offset_hz', 6), numel(F.ringdown.s));
 if numel(F.offset_hz) == 2
   check(all(abs(F.offset_hz - offset_hz) < 4 * F.offset_sd_hz) && ...
         all(abs(F.fwhm_hz - fwhm_hz) < 4 * F.fwhm_sd_hz) && ...
         all(abs(F.amplitude - amplitude) < 4 * sqrt(2) * F.amplitude_sd), ...
-        'fid_lines: offsets %s, widths %s, amplitudes %s', mat2str(F.offset_hz', 6), ...
+        'velkora.model.fid_lines: offsets %s, widths %s, amplitudes %s', mat2str(F.offset_hz', 6), ...
         mat2str(F.fwhm_hz', 4), mat2str(F.amplitude.', 4));
 end
 check(abs(F.noise_sd / 20 - 1) < 0.05 && abs(F.dc - (30 + 40i)) < 4 * sqrt(2) * F.dc_sd, ...
-      'fid_lines: noise %.2f, dc %s', F.noise_sd, num2str(F.dc));
+      'velkora.model.fid_lines: noise %.2f, dc %s', F.noise_sd, num2str(F.dc));
 
-%% fid_lines on noise alone: no line in 100 FIDs, with a constant or not,
+%% velkora.model.fid_lines on noise alone: no line in 100 FIDs, with a constant or not,
 %% and the noise within 5 %.
 false_lines = 0;
 worst = 0;
 for trial = 1:100
   y = made_fid(2048, sw_hz, [], [], [], (trial > 50) * (100 - 50i), 7);
-  F = fid_lines(y, sw_hz, 0);
+  F = velkora.model.fid_lines(y, sw_hz, 0);
   false_lines = false_lines + numel(F.offset_hz);
   worst = max(worst, abs(F.noise_sd / 7 - 1));
 end

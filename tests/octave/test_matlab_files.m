@@ -172,13 +172,14 @@ end
 delete(file);
 rmdir(scratch);
 
-%% Every file of the MATLAB folder; the helpers in its private/ folder, and
-%% build_mex with its own helpers, run in MATLAB too but are not listed in
-%% Contents.m.
+%% Every file of the MATLAB folder; the internals in its package folders,
+%% and build_mex with its own helpers, run in MATLAB too but are not listed
+%% in Contents.m.
 arguments = argv();
 folder = arguments{1};
 tools = arguments{2};
-for unlisted = {fullfile(folder, 'private'), tools, fullfile(tools, 'private')}
+rooms = glob(fullfile(folder, '+velkora', '+*'))';
+for unlisted = [{fullfile(folder, '+velkora')}, rooms, {tools, fullfile(tools, 'private')}]
   listing = dir(fullfile(unlisted{1}, '*.m'));
   for k = 1:numel(listing)
     failures = [failures, matlab_problems(fullfile(unlisted{1}, listing(k).name))];
@@ -209,10 +210,10 @@ end
 % zips are named by.
 project = regexp(fileread(fullfile(fileparts(folder), 'CMakeLists.txt')), ...
                  'project\([^)]*VERSION\s+(\S+)', 'tokens', 'once');
-recorded = regexp(fileread(fullfile(folder, 'private', 'toolbox_version.m')), ...
+recorded = regexp(fileread(fullfile(folder, '+velkora', '+record', 'toolbox_version.m')), ...
                   'version = ''([^'']*)''', 'tokens', 'once');
 if isempty(project) || isempty(recorded) || ~strcmp(project{1}, recorded{1})
-  failures{end + 1} = 'private/toolbox_version.m does not give the version of CMakeLists.txt';
+  failures{end + 1} = 'velkora.record.toolbox_version does not give the version of CMakeLists.txt';
 end
 
 if isempty(failures)

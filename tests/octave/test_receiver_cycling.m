@@ -37,7 +37,6 @@ FAILURES = {};
 addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
 arguments = argv();
 addpath(arguments{1});
-addpath(fullfile(arguments{1}, 'private'));  % the shared noise estimate
 p = struct('num_points', 4096, 'num_scans', 1, 'repetition_delay', 0.01);
 % Four scans in every case, so that the noise is the same: one run of four
 % scans, two runs of two, four of one.
@@ -52,7 +51,7 @@ for k = 1:rows(runs)
   q = p;
   q.num_scans = scans;
   m = velkora_measure(q, 'Quiet', true, 'Cycle', cycle);
-  noise = baseline_noise_rms(m.spectrum);
+  noise = velkora.spectrum.baseline_noise_rms(m.spectrum);
   % 1000 counts per scan and channel, 4 scans of 4096 points: 1000*sqrt(4*4096).
   check(abs(noise / 128000 - 1) < 0.1, 'Cycle %d: noise rms %g, expected 128000', cycle, noise);
   spike = abs(spike_at(m, 0)) / noise;
@@ -80,7 +79,7 @@ for k = 1:rows(runs)
   q = p;
   q.num_scans = scans;
   m = velkora_measure(q, 'Quiet', true, 'Cycle', cycle);
-  noise = baseline_noise_rms(m.spectrum);
+  noise = velkora.spectrum.baseline_noise_rms(m.spectrum);
   image = peak_near(m, -5000);
   ratio = image / peak_near(m, 5000);
   if cycle < 4

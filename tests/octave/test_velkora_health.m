@@ -165,11 +165,10 @@ check(max(abs(h.noise_growth - [1 0.5 0.25])) < 1e-6 && ...
 %% On noise alone the line test gives no line: 500 runs of 16384 points,
 %% their highest bin near log(500 * 16384) = 16 times the mean power,
 %% well under the threshold of 25.
-addpath(fullfile(module_folder, 'private'));  % the line test
 randn('state', 5);
 highest = 0;
 for k = 1:500
-  noise_line = line_above_noise(300 * complex(randn(16384, 1), randn(16384, 1)), 300, 50000);
+  noise_line = velkora.health.line_above_noise(300 * complex(randn(16384, 1), randn(16384, 1)), 300, 50000);
   check(~noise_line.found, 'noise alone: a line of %.1f times the noise''s power', noise_line.power_ratio);
   highest = max(highest, noise_line.power_ratio);
 end

@@ -1,0 +1,440 @@
+function F = fid_lines(fid, sw_hz, delay_s, options)
+%FID_LINES The lines of a FID, found and fitted as damped sinusoids plus a constant, with standard errors.
+%   F = velkora.model.fid_lines(fid, sw_hz, delay_s)
+%   F = velkora.model.fid_lines(fid, sw_hz, delay_s, options)
+%
+%   fid      the FID, a complex column of n samples at the spectral width
+%            (the first sample at k = 0); counts, summed over the scans
+%   sw_hz    the spectral width, Hz (a sample every 1/sw_hz seconds)
+%   delay_s  the time from the end of the pulse to the first sample, s
+%            (0 or more): the amplitudes are also given extrapolated back
+%            to the end of the pulse
+%
+%   The model:
+%
+%     fid(k+1) = dc + sum over lines j of amplitude(j)*exp(s(j)*k)
+%                   + the same sum over the ring-down's components
+%
+%     s(j) = (2i*pi*offset_hz(j) - pi*fwhm_hz(j))/sw_hz
+%
+%   each line a Lorentzian of offset offset_hz from SF and full width at
+%   half height fwhm_hz, the constant dc the receiver's offset. The lines
+%   are found on the spectrum (its highest peak fitted and taken away, in
+%   turn, while one stands above the noise), fitted jointly to the samples
+%   by least squares (velkora.model.fit_poles: variable projection, Levenberg-Marquardt),
+%   and looked for again in the spectrum of what the fit leaves, until
+%   none is left; then every line whose amplitude is less than
+%   min_significance standard errors is dropped (the weakest first, the
+%   rest fitted again), so that noise alone gives no line. A component
+%   that dies away faster than ringdown_s (a time constant shorter than
+%   max(2 samples, 50 us)) is no line but the probe's ring-down: it is
+%   fitted (up to two such components, looked for in the first samples)
+%   and reported apart. If the first samples cannot be fitted so, the
+%   lines are fitted from sample first_sample on. Fewer than 8 samples, or
+%   samples that are not all finite, give no line, a dc of 0 and a
+%   noise_sd of NaN.
+%
+%   options (a struct, every field optional):
+%     min_significance  the least |amplitude|/amplitude_sd of a line kept
+%                       (default 6: on noise alone a line that far above
+%                       its error turns up in fewer than 1 of 1000 FIDs)
+%     max_lines         the most lines (and ring-down components) fitted
+%                       (default 40); the weakest go first
+%     ringdown_s        the time constant below which a component is
+%                       ring-down (default max(2/sw_hz, 50e-6))
+%     min_fwhm_hz       the least width a line is given (default
+%                       0.01*sw_hz/n, a hundredth of a bin): a line that
+%                       does not decay within the window fits at it
+%
+%   F has the fields (the lines as columns, by offset ascending)
+%     offset_hz, fwhm_hz    each line's offset from SF and width, Hz
+%     amplitude             its complex amplitude at the first sample
+%     amplitude0            extrapolated back to the end of the pulse:
+%                           amplitude.*exp(-s*delay_s*sw_hz)
+%     phase_deg             angle(amplitude0), degrees
+%     offset_sd_hz, fwhm_sd_hz   their standard errors (Cramer-Rao bound
+%                           with the noise estimated from the residual)
+%     amplitude_sd          the standard error of abs(amplitude), and
+%                           equally of its real and imaginary parts
+%     amplitude0_sd         the same for amplitude0
+%     phase_sd_deg          amplitude0_sd/abs(amplitude0), in degrees
+%     significance          abs(amplitude)./amplitude_sd
+%     s                     the poles per sample (see the model)
+%     dc, dc_sd             the constant and its standard error (counts)
+%     noise_sd              the noise per sample and channel, from the
+%                           residual: sqrt(sum(abs(residual).^2) /
+%                           (2*samples - 2*parameters)), counts
+%     ringdown              struct of the ring-down's components: s,
+%                           offset_hz, tau_s (the time constant),
+%                           amplitude (at the first sample) and
+%                           amplitude_sd, columns (0-by-1 when none);
+%                           its samples are
+%                           velkora.model.damped_columns(F.ringdown.s, 0, n)*F.ringdown.amplitude
+%     first_sample          the first sample fitted (0 unless the start
+%                           could not be fitted, see above)
+%     covariance            sigma^2*inv(J'*J) of the complex parameters
+%                           [dc; amplitude; ringdown.amplitude; s;
+%                           ringdown.s] (see velkora.model.fit_poles): for any complex
+%                           vector v, the variance of real(v'*error) is
+%                           real(v'*covariance*v)
+%     sw_hz, points, delay_s    the inputs (points = n)
+%
+%   How far to trust it: the standard errors hold while the model holds:
+%   Lorentzian lines (exponential decays) in white Gaussian noise. Lines
+%   that are not Lorentzian are fitted by several; lines closer than about
+%   a width apart at low SNR are fitted as one; beyond max_lines the
+%   weakest are left in the residual (and the noise estimate).
+%
+%   See also velkora.model.line_amplitudes, velkora.model.fit_poles, velkora.model.damped_columns.
+
+  if nargin < 4
+    options = struct();
+  end
+  y = double(fid(:));
+  n = numel(y);
+  sw_hz = double(sw_hz);
+  min_significance = velkora.model.option_value(options, 'min_significance', 6);
+  max_lines = velkora.model.option_value(options, 'max_lines', 40);
+  ringdown_s = velkora.model.option_value(options, 'ringdown_s', max(2 / sw_hz, 50e-6));
+  min_fwhm_hz = velkora.model.option_value(options, 'min_fwhm_hz', 0.01 * sw_hz / max(n, 1));
+  % Per sample: the decay above which a component is ring-down, and the
+  % least decay of a line.
+  ringdown_decay = 1 / (ringdown_s * sw_hz);
+  fit_options = struct('min_decay', pi * min_fwhm_hz / sw_hz);
+
+  if n < 8 || ~all(isfinite(y))
+    % Too few samples to tell a line from a constant, or numbers that are
+    % not: no model, and nothing taken away.
+    F = result(struct('s', zeros(0, 1), 'dc', 0, 'amplitude', zeros(0, 1), ...
+                      'residual', y, 'cost', NaN, 'gram', [], 'iterations', 0), ...
+               0, false(0, 1), sw_hz, delay_s, n, NaN);
+    return;
+  end
+
+  % The first samples may hold the ring-down: the lines are first looked
+  % for and fitted after them.
+  skip = min(ceil(10 * ringdown_s * sw_hz), floor(n / 8));
+  tail = floor(3 * n / 4) + 1:n;
+  dc_start = sum(y(tail)) / numel(tail);
+  count = n - skip;
+  points = 2 ^ nextpow2(2 * count);
+  spectrum = fft(y(skip + 1:n) - dc_start, points);
+  sigma = robust_sigma(spectrum, count);
+  s = clean_poles(spectrum, count, sw_hz, sigma, max_lines, true);
+
+  % The ring-down: what the lines (their amplitudes solved from sample
+  % skip on) leave in the first samples. Without it the lines are fitted
+  % to every sample; with it they are fitted after it first, then with up
+  % to two fast components for it to every sample.
+  first = 0;
+  probe = velkora.model.fit_poles(y, s, skip, setfield(fit_options, 'max_iterations', 0)); %#ok<SFLD>
+  if skip == 0 || ~first_samples_misfit(y, probe, skip, noise_of(probe, count, y))
+    fit = velkora.model.fit_poles(y, s, 0, fit_options);
+  else
+    first = skip;
+    fit = velkora.model.fit_poles(y, s, skip, fit_options);
+    if first_samples_misfit(y, fit, skip, noise_of(fit, count, y))
+      trial = fit;
+      for components = 1:2
+        start = first_samples_residual(y, trial, skip);
+        trial = velkora.model.fit_poles(y, [trial.s; ringdown_start(start, ringdown_decay)], 0, fit_options);
+        if ~first_samples_misfit(y, trial, skip, noise_of(trial, n, y))
+          first = 0;
+          fit = trial;
+          break;
+        end
+      end
+    else
+      first = 0;
+      fit = velkora.model.fit_poles(y, fit.s, 0, fit_options);
+    end
+  end
+  count = n - first;
+  points = 2 ^ nextpow2(2 * count);
+
+  % Lines the first search passed over (a neighbour in a strong line's
+  % skirt, a pair closer than their widths): looked for in the spectrum
+  % of what the fit leaves, and in the spectrum of its first sixteenth,
+  % where a broad line stands higher above the noise.
+  for round = 1:4
+    if numel(fit.s) >= max_lines
+      break;
+    end
+    sigma = noise_of(fit, count, y);
+    added = clean_poles(fft(fit.residual, points), count, sw_hz, sigma, ...
+                        max_lines - numel(fit.s), false);
+    short = floor(count / 16);
+    if isempty(added) && short >= 64
+      added = clean_poles(fft(fit.residual(1:short), 2 ^ nextpow2(short)), short, sw_hz, ...
+                          sigma, max_lines - numel(fit.s), false);
+    end
+    if isempty(added)
+      break;
+    end
+    fit = velkora.model.fit_poles(y, [fit.s; added], first, fit_options);
+  end
+
+  % Every component at least min_significance standard errors strong.
+  while ~isempty(fit.s)
+    sigma = noise_of(fit, count, y);
+    [~, covariance] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
+    p = numel(fit.s);
+    amplitude_sd = sigma * sqrt(max(real(diag(covariance(2:p + 1, 2:p + 1))), 0));
+    significance = abs(fit.amplitude) ./ amplitude_sd;
+    significance(isnan(significance)) = 0;
+    % Two poles that merged (within a tenth of a bin and of a bin's
+    % width) are one line: the Gram matrix is singular there and the
+    % amplitudes of the two cancel. So are amplitudes far above the data.
+    significance(merged(fit.s, count) | abs(fit.amplitude) > 100 * max(abs(y))) = 0;
+    [weakest, j] = min(significance);
+    if weakest >= min_significance && p <= max_lines
+      break;
+    end
+    keep = true(p, 1);
+    keep(j) = false;
+    fit = velkora.model.fit_poles(y, fit.s(keep), first, fit_options);
+  end
+  sigma = noise_of(fit, count, y);
+  F = result(fit, first, -real(fit.s) > ringdown_decay, sw_hz, delay_s, n, sigma);
+end
+
+function sigma = noise_of(fit, count, y)
+  % The noise per channel from the residual, the fitted parameters
+  % counted; a floor of 1e-12 of the data's size for data without noise.
+  parameters = 2 * numel(fit.s) + 1;
+  sigma = sqrt(fit.cost / max(2 * count - 2 * parameters, 1));
+  sigma = max(sigma, 1e-12 * max(abs(y)));
+end
+
+function twin = merged(s, count)
+  % Poles closer than 0.2*pi/count to one before them in the list.
+  p = numel(s);
+  twin = false(p, 1);
+  if p > 1
+    close = abs(s - s.') < 0.2 * pi / count;
+    twin = any(tril(close, -1), 2);
+  end
+end
+
+function sigma = robust_sigma(spectrum, count)
+  % The noise per channel from the lower quarter of the power at every
+  % other bin (nearly independent bins), 4096 of them at most spread over
+  % the band: for noise alone abs()^2 is
+  % exponential with mean 2*sigma^2*count, whose quartile is
+  % -log(0.75) of the mean. Lines raise fewer bins than three quarters.
+  power = sort(abs(spectrum(1:max(2, 2 ^ floor(log2(numel(spectrum) / 4096))):end)) .^ 2);
+  quartile = power(max(1, round(numel(power) / 4)));
+  sigma = sqrt(quartile / (-log(0.75) * 2 * count));
+end
+
+function s = clean_poles(spectrum, count, sw_hz, sigma, most, first_round)
+  % Poles of the lines in the spectrum of count samples (zero-filled to
+  % numel(spectrum) points). The bins that stand above the noise (a
+  % chance of about 1/400 that noise alone reaches one anywhere) and above
+  % their neighbours are the candidates. The highest, once the lines
+  % already taken are subtracted there, is fitted as a line on the bins
+  % of its upper half (velkora.model.line_pole), and taken; its line is subtracted from
+  % the other candidates, and those within 3 of its widths are dropped
+  % (what a rough fit of a strong line leaves there would count as lines;
+  % the joint fit and the next search settle them). So the whole spectrum
+  % is gone through once, each candidate a few operations. In the first
+  % search, before the constant is fitted, a peak at 0 Hz narrower than a
+  % bin is the constant's error, not a line.
+  points = numel(spectrum);
+  limit = 2 * sigma ^ 2 * count * (log(points) + 6);
+  bin_hz = sw_hz / count;
+  power = real(spectrum) .^ 2 + imag(spectrum) .^ 2;
+  high = find(power > limit);
+  before = mod(high - 2, points) + 1;
+  after = mod(high, points) + 1;
+  candidates = high(power(high) >= power(before) & power(high) >= power(after));
+  s = zeros(0, 1);
+  if isempty(candidates)
+    return;
+  end
+  [~, order] = sort(power(candidates), 'descend');
+  candidates = candidates(order(1:min(end, 8 * most + 64)));
+  values = spectrum(candidates);
+  taken_z = zeros(0, 1);
+  taken_a = zeros(0, 1);
+  open = true(size(candidates));
+  for found = 1:2 * most + 4
+    left = real(values) .^ 2 + imag(values) .^ 2;
+    left(~open) = 0;
+    [peak, c] = max(left);
+    if ~(peak > limit) || numel(s) >= most
+      break;
+    end
+    open(c) = false;
+    [near, near_values] = upper_half(spectrum, candidates(c), taken_z, taken_a, count);
+    [z, a] = pole_of(near_values, bin_factor(near, points), count, near, points);
+    if isempty(z)
+      % No line's shape: a pole at the bin, two bins wide, for the fit.
+      z = exp(2i * pi * (candidates(c) - 1) / points - 2 * pi / count);
+      a = values(c) * (1 - abs(z));
+    end
+    taken_z(end + 1, 1) = z; %#ok<AGROW>
+    taken_a(end + 1, 1) = a; %#ok<AGROW>
+    values = values - template(a, z, candidates, points, count);
+    offset_hz = angle(z) * sw_hz / (2 * pi);
+    fwhm_hz = -log(abs(z)) * sw_hz / pi;
+    reach = max(3 * fwhm_hz, 2 * bin_hz) * points / sw_hz;
+    distance = abs(mod(candidates - 1 - offset_hz * points / sw_hz + points / 2, points) - ...
+                   points / 2);
+    open(distance <= reach) = false;
+    if first_round && abs(offset_hz) < bin_hz / 2 && fwhm_hz < bin_hz
+      continue;
+    end
+    s(end + 1, 1) = log(z); %#ok<AGROW>
+  end
+end
+
+function w = bin_factor(bins, points)
+  % exp(-2i*pi*f/sw) at the bins (1-based, of an unshifted transform).
+  w = exp((-2i * pi / points) * (bins - 1));
+end
+
+function values = template(a, z, bins, points, count)
+  % The spectrum at the bins of the lines a(j)*z(j)^k, k = 0..count-1,
+  % summed, zero-filled to points.
+  w = bin_factor(bins, points);
+  wn = exp((-2i * pi / points) * mod((bins - 1) * count, points));
+  z = reshape(z, 1, []);
+  values = ((1 - wn * z .^ count) ./ (1 - w * z)) * reshape(a, [], 1);
+end
+
+function [near, values] = upper_half(spectrum, peak, taken_z, taken_a, count)
+  % The bins of the peak's upper half and one more on each side (indices
+  % into the spectrum, no wrap at its ends), once the lines taken are
+  % subtracted, and the spectrum so corrected there. Windows four times
+  % wider each time until one holds the upper half. The top is looked
+  % for within two bins of the peak.
+  points = numel(spectrum);
+  reach = 8;
+  while true
+    window = (max(1, peak - reach):min(points, peak + reach))';
+    corrected = spectrum(window);
+    if ~isempty(taken_z)
+      corrected = corrected - template(taken_a, taken_z, window, points, count);
+    end
+    power = real(corrected) .^ 2 + imag(corrected) .^ 2;
+    [~, top] = max(power(max(1, peak - window(1) - 1):min(end, peak - window(1) + 3)));
+    top = top + max(1, peak - window(1) - 1) - 1;
+    half = power(top) / 4;
+    below = find(~(power >= half));
+    low = max([below(below < top); 0]) + 1;
+    high = min([below(below > top); numel(window) + 1]) - 1;
+    if (low > 1 || window(1) == 1) && (high < numel(window) || window(end) == points)
+      break;
+    end
+    reach = 4 * reach;
+  end
+  inside = max(1, low - 1):min(numel(window), high + 1);
+  near = window(inside);
+  values = corrected(inside);
+end
+
+function [z, a] = pole_of(values, w, count, near, points)
+  % velkora.model.line_pole on the bins near, kept when its offset lies among them and
+  % it decays (a growing fit is made to decay just enough).
+  z = [];
+  a = [];
+  if numel(near) < 3
+    return;
+  end
+  [fitted, ~, amplitude] = velkora.model.line_pole(values, w, count);
+  at = mod(angle(fitted) / (2 * pi) * points - (near(1) - 1) + points / 2, points) - points / 2;
+  if ~(isfinite(fitted) && isfinite(amplitude) && at >= -0.5 && at <= near(end) - near(1) + 0.5)
+    return;
+  end
+  if abs(fitted) >= 1
+    fitted = exp(1i * angle(fitted) - 0.5 / count);
+  end
+  z = fitted;
+  a = amplitude;
+end
+
+function residual = first_samples_residual(y, fit, skip)
+  % What the fit (made from sample skip on) leaves in the first samples.
+  E = velkora.model.damped_columns(fit.s, 0, skip);
+  residual = y(1:skip) - fit.dc - E * fit.amplitude;
+end
+
+function misfit = first_samples_misfit(y, fit, skip, sigma)
+  % The first samples stand off the model by more than noise: their sum
+  % of squares over sigma^2 (chi-squared of 2*skip degrees for noise)
+  % beyond 8 of its standard deviations.
+  residual = first_samples_residual(y, fit, skip);
+  chi = real(residual' * residual) / sigma ^ 2;
+  misfit = chi > 2 * skip + 8 * sqrt(4 * skip) + 10;
+end
+
+function s = ringdown_start(residual, ringdown_decay)
+  % A fast decay from the first two samples of the misfit, at least twice
+  % as fast as the ring-down limit.
+  s = complex(-2 * ringdown_decay, 0);
+  if numel(residual) >= 2 && residual(1) ~= 0 && residual(2) ~= 0
+    ratio = log(residual(2) / residual(1));
+    if isfinite(ratio)
+      s = complex(min(real(ratio), -2 * ringdown_decay), imag(ratio));
+    end
+  end
+end
+
+function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
+  % The fields of F from the fit; ringing marks the ring-down's poles.
+  p = numel(fit.s);
+  if p > 0
+    [~, inverse] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
+    covariance = sigma ^ 2 * inverse;
+  else
+    covariance = sigma ^ 2 / n;
+  end
+  lines = find(~ringing);
+  [~, order] = sort(imag(fit.s(lines)));
+  lines = lines(order);
+  rings = find(ringing);
+  % The parameters reordered: [dc; line amplitudes; ring-down amplitudes;
+  % line poles; ring-down poles].
+  order = [1; 1 + lines; 1 + rings; 1 + p + lines; 1 + p + rings];
+  covariance = covariance(order, order);
+  s = fit.s(lines);
+  a = fit.amplitude(lines);
+  m = numel(lines);
+  r = numel(rings);
+  C_aa = real(diag(covariance(2:m + 1, 2:m + 1)));
+  C_ss = real(diag(covariance(m + r + 2:2 * m + r + 1, m + r + 2:2 * m + r + 1)));
+  C_as = diag(covariance(2:m + 1, m + r + 2:2 * m + r + 1));
+  D = delay_s * sw_hz;
+  back = exp(-s * D);
+  amplitude0 = a .* back;
+  % d amplitude0 = back*d a - D*amplitude0*d s.
+  g_a = back;
+  g_s = -D * amplitude0;
+  var0 = abs(g_a) .^ 2 .* C_aa + abs(g_s) .^ 2 .* C_ss + 2 * real(conj(g_a) .* C_as .* g_s);
+  F = struct();
+  F.offset_hz = imag(s) * sw_hz / (2 * pi);
+  F.fwhm_hz = -real(s) * sw_hz / pi;
+  F.amplitude = a;
+  F.amplitude0 = amplitude0;
+  F.phase_deg = angle(amplitude0) * 180 / pi;
+  F.offset_sd_hz = sqrt(C_ss) * sw_hz / (2 * pi);
+  F.fwhm_sd_hz = sqrt(C_ss) * sw_hz / pi;
+  F.amplitude_sd = sqrt(C_aa);
+  F.amplitude0_sd = sqrt(max(var0, 0));
+  F.phase_sd_deg = F.amplitude0_sd ./ abs(amplitude0) * 180 / pi;
+  F.significance = abs(a) ./ F.amplitude_sd;
+  F.s = s;
+  F.dc = fit.dc;
+  F.dc_sd = sqrt(real(covariance(1, 1)));
+  F.noise_sd = sigma;
+  rs = fit.s(rings);
+  F.ringdown = struct('s', rs, 'offset_hz', imag(rs) * sw_hz / (2 * pi), ...
+                      'tau_s', 1 ./ (-real(rs) * sw_hz), 'amplitude', fit.amplitude(rings), ...
+                      'amplitude_sd', sqrt(real(diag(covariance(m + 2:m + r + 1, m + 2:m + r + 1)))));
+  F.first_sample = first;
+  F.covariance = covariance;
+  F.sw_hz = sw_hz;
+  F.points = n;
+  F.delay_s = delay_s;
+end

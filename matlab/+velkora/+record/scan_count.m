@@ -1,0 +1,23 @@
+function count = scan_count(x)
+%SCAN_COUNT How many scans a measurement or a spectrum sums: every run's.
+%   count = velkora.record.scan_count(x)
+%
+%   x.scans (velkora_measure's total of every run of a cycle); else, for
+%   data that does not carry it, params.num_scans times x.cycle (1 when
+%   x has no cycle); NaN when neither says.
+
+  count = NaN;
+  if isfield(x, 'scans') && is_number(x.scans)
+    count = double(x.scans);
+  elseif isfield(x, 'params') && isfield(x.params, 'num_scans') && is_number(x.params.num_scans)
+    runs = 1;
+    if isfield(x, 'cycle') && is_number(x.cycle)
+      runs = double(x.cycle);
+    end
+    count = runs * double(x.params.num_scans);
+  end
+end
+
+function ok = is_number(value)
+  ok = isnumeric(value) && isscalar(value) && isreal(value) && isfinite(value);
+end
