@@ -22,17 +22,17 @@ function table = peak_table(blocks)
     end
     record = block.records(at(1));
     form = upper(regexprep(record.value, '\s', ''));
-    columns = 2 + any(strcmp(form, {'(XYW..XYW)', '(XYM..XYM)'}));
-    if columns == 2 && ~strcmp(form, '(XY..XY)')
+    row_length = 2 + any(strcmp(form, {'(XYW..XYW)', '(XYM..XYM)'}));
+    if row_length == 2 && ~strcmp(form, '(XY..XY)')
       velkora.jcamp.fail(block, record.line, sprintf(['the peak table''s form %s is not ' ...
                          '(XY..XY), (XYW..XYW) or (XYM..XYM)'], record.value));
     end
-    rows = velkora.jcamp.table_values(block, record, columns, velkora.jcamp.most_points());
-    values = rows.values;
+    parsed = velkora.jcamp.table_values(block, record, row_length, velkora.jcamp.most_points());
+    values = parsed.values;
     table.position = values(:, 1) * velkora.jcamp.number(block, 'XFACTOR', false, 1);
     table.height = values(:, 2) * velkora.jcamp.number(block, 'YFACTOR', false, 1);
     table.width = NaN(size(values, 1), 1);
-    if columns == 3
+    if row_length == 3
       table.width = values(:, 3);
     end
     [unit] = velkora.jcamp.axis_unit(velkora.jcamp.text(block, 'XUNITS'));

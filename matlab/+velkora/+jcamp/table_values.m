@@ -1,11 +1,11 @@
-function table = table_values(block, record, columns, limit)
+function table = table_values(block, record, row_length, limit)
 %TABLE_VALUES The numbers of a JCAMP-DX data table, decoded within a bound.
 %   table = velkora.jcamp.table_values(block, record, 0, limit)
-%   table = velkora.jcamp.table_values(block, record, columns, limit)
+%   table = velkora.jcamp.table_values(block, record, row_length, limit)
 %
 %   block, record  the table's block and record (velkora.jcamp.blocks): its
 %               lines are those after the record's label line
-%   columns     0 for (X++(Y..Y)): each line an x, then y values; 2 or
+%   row_length  0 for (X++(Y..Y)): each line an x, then y values; 2 or
 %               more for (XY..XY), (XYW..XYW), ...: plain numbers, that
 %               many a row
 %   limit       the most values the table may hold (its declared size):
@@ -37,7 +37,7 @@ function table = table_values(block, record, columns, limit)
   else
     text = [block.text(record.from:record.to), char(10)];
   end
-  if numel(text) > 100 * (limit + 2) * max(1, columns)
+  if numel(text) > 100 * (limit + 2) * max(1, row_length)
     velkora.jcamp.fail(block, record.line, sprintf(['the table is %d characters long, far more ' ...
                        'than its %d values need'], numel(text), limit));
   end
@@ -73,7 +73,7 @@ function table = table_values(block, record, columns, limit)
     velkora.jcamp.fail(block, record.line, sprintf('the table holds more than the %d values declared', ...
                        limit));
   end
-  table = struct('values', zeros(0, max(1, columns)), 'line_x', zeros(0, 1), ...
+  table = struct('values', zeros(0, max(1, row_length)), 'line_x', zeros(0, 1), ...
                  'line_index', zeros(0, 1), 'line_number', zeros(0, 1));
   if count == 0
     return;
@@ -132,19 +132,20 @@ function table = table_values(block, record, columns, limit)
     velkora.jcamp.fail(block, token_line(at), 'a number too large to hold');
   end
 
-  if columns > 0
+  if row_length > 0
     if any(~affn)
       at = find(~affn, 1);
       velkora.jcamp.fail(block, token_line(at), 'the rows of this table must be plain numbers');
     end
-    if mod(count, columns) ~= 0
-      velkora.jcamp.fail(block, token_line(end), sprintf('a row of fewer than %d numbers', columns));
+    if mod(count, row_length) ~= 0
+      velkora.jcamp.fail(block, token_line(end), sprintf('a row of fewer than %d numbers', ...
+                         row_length));
     end
-    if count / columns > limit
+    if count / row_length > limit
       velkora.jcamp.fail(block, record.line, sprintf('the table holds more than the %d rows declared', ...
                          limit));
     end
-    table.values = reshape(numbers, columns, [])';
+    table.values = reshape(numbers, row_length, [])';
     return;
   end
 
@@ -210,10 +211,10 @@ function table = table_values(block, record, columns, limit)
   % checks are dropped (a check is the value before it again).
   first_y = [true; diff(y_line) ~= 0];
   checks_before = cumsum(is_check) - is_check;
-  index = (0:numel(values) - 1)' - checks_before - is_check;
+  value_index = (0:numel(values) - 1)' - checks_before - is_check;
   with_values = ismember(token_line(line_first), y_line(first_y));
   table.line_x = numbers(line_first(with_values));
-  table.line_index = index(first_y);
+  table.line_index = value_index(first_y);
   table.line_number = y_line(first_y);
   values(is_check) = [];
   table.values = values;
