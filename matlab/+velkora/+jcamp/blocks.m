@@ -50,7 +50,7 @@ function blocks = blocks(bytes, file, caller)
   end
   text = char(bytes);
   text(bytes > 127) = char(127);
-  breaks = find(text == 10);
+  breaks = find(text == char(10));
   starts = [1, breaks + 1];
   ends = [breaks - 1, numel(text)];
   text = without_comments(text, breaks);
@@ -62,7 +62,7 @@ function blocks = blocks(bytes, file, caller)
   for column = 0:8
     at = starts + column;
     is_record = is_record | (leading_blank & padded(at) == '#' & padded(at + 1) == '#');
-    leading_blank = leading_blank & (padded(at) == ' ' | padded(at) == 9);
+    leading_blank = leading_blank & (padded(at) == ' ' | padded(at) == char(9));
   end
   record_lines = find(is_record);
   if isempty(record_lines)

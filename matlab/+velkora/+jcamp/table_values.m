@@ -41,14 +41,16 @@ function table = table_values(block, record, row_length, limit)
     velkora.jcamp.fail(block, record.line, sprintf(['the table is %d characters long, far more ' ...
                        'than its %d values need'], numel(text), limit));
   end
-  newlines = find(text == 10);
+  % Text is compared with text: against a number Octave first turns the
+  % whole of it into doubles.
+  newlines = find(text == char(10));
   line_of = @(positions) first_line - 1 + lookup_line(positions, newlines);
 
   digit = text >= '0' & text <= '9';
   dot = text == '.';
   sign = text == '+' | text == '-';
-  separator = text == ' ' | text == 9 | text == ',' | text == ';' | text == 10 | ...
-              text == 11 | text == 12;
+  separator = text == ' ' | text == char(9) | text == ',' | text == ';' | text == char(10) | ...
+              text == char(11) | text == char(12);
   sqz = text == '@' | (text >= 'A' & text <= 'I') | (text >= 'a' & text <= 'i');
   dif = text == '%' | (text >= 'J' & text <= 'R') | (text >= 'j' & text <= 'r');
   dup = (text >= 'S' & text <= 'Z') | text == 's';
@@ -109,15 +111,21 @@ function table = table_values(block, record, row_length, limit)
   digit_of(double('%JKLMNOPQR') + 1) = 0:9;
   digit_of(double('jklmnopqr') + 1) = 1:9;
   digit_of(double('STUVWXYZs') + 1) = 1:9;
-  negative = starts & ((text >= 'a' & text <= 'i') | (text >= 'j' & text <= 'r'));
+  % (Sums of logical arrays are slow in Octave: the widths are doubles
+  % from the start, the starts and signs set token by token.)
+  first_char = text(start_at);
+  negative_at = start_at((first_char >= 'a' & first_char <= 'i') | ...
+                         (first_char >= 'j' & first_char <= 'r'));
   mapped = text;
   mapped(pseudo) = char('0' + digit_of(double(text(pseudo)) + 1));
   keep = ~separator;
-  widths = keep + starts + negative;
+  widths = double(keep);
+  widths(start_at) = widths(start_at) + 1;
+  widths(negative_at) = widths(negative_at) + 1;
   position = cumsum(widths);
   scanned = repmat(' ', 1, position(end));
   scanned(position(keep)) = mapped(keep);
-  scanned(position(negative) - 1) = '-';
+  scanned(position(negative_at) - 1) = '-';
   numbers = sscanf(scanned, '%f');
   if numel(numbers) ~= count
     velkora.jcamp.fail(block, first_line, 'the table''s numbers cannot be read');
@@ -180,7 +188,10 @@ function table = table_values(block, record, row_length, limit)
   if isempty(taken)
     return;
   end
-  expanded = repelem(taken, repeats(taken));
+  expanded = taken;
+  if ~isempty(duplicates)
+    expanded = repelem(taken, repeats(taken));
+  end
   y_kind = kind(expanded);
   y_numbers = numbers(expanded);
   y_line = token_line(expanded);
