@@ -118,7 +118,7 @@ function x = velkora_read_jcamp(file, varargin)
   caller = 'velkora_read_jcamp';
   file = velkora.check.file_name(file, caller, 'fid.jdx');
   options = velkora.check.options(varargin, struct('Block', []), caller);
-  choice = checked_block(options.Block, caller);
+  choice = velkora.check.block_choice(options.Block, caller);
   [handle, reason] = fopen(file, 'r');
   if handle < 0
     error('velkora:cannotRead', '%s: cannot open %s: %s', caller, file, reason);
@@ -129,15 +129,7 @@ function x = velkora_read_jcamp(file, varargin)
     blocks = velkora.jcamp.blocks(bytes, file, caller);
     block = velkora.jcamp.nmr_block(blocks, choice);
     data = velkora.jcamp.nmr_data(block);
-    [unit, seconds] = velkora.jcamp.axis_unit(data.x_units);
-    is_fid = ~isempty(strfind(upper(block.data_type), 'FID')) || strcmp(unit, 'S');
-    if is_fid && ~strcmp(unit, 'S')
-      velkora.jcamp.fail(block, data.line, sprintf('an FID''s x must be in seconds, not %s', ...
-                         data.x_units));
-    elseif ~is_fid && ~any(strcmp(unit, {'HZ', 'PPM'}))
-      velkora.jcamp.fail(block, data.line, sprintf('a spectrum''s x must be in Hz or ppm, not %s', ...
-                         data.x_units));
-    end
+    [is_fid, unit, seconds] = velkora.jcamp.data_kind(block, data);
     if is_fid
       x = velkora.jcamp.measurement(block, data, seconds);
       return;
@@ -155,24 +147,4 @@ function x = velkora_read_jcamp(file, varargin)
   if isempty(x.noise_rms)
     x.noise_rms = velkora.spectrum.quiet_noise_rms(x.spectrum);
   end
-end
-
-function choice = checked_block(value, caller)
-  % A BLOCK_ID (a text) or a block's place (a whole number from 1).
-  if isa(value, 'string') && isscalar(value)
-    value = char(value);
-  end
-  choice = value;
-  if isempty(value) && isnumeric(value)
-    return;
-  end
-  if ischar(value) && size(value, 1) == 1 && ~isempty(strtrim(value))
-    return;
-  end
-  if isnumeric(value) && isscalar(value) && isreal(value) && value >= 1 && value == round(value)
-    choice = double(value);
-    return;
-  end
-  error('velkora:badParameter', ['%s: option Block must be a block''s ##BLOCK_ID= (a text) ' ...
-        'or its place in the file (a whole number from 1)'], caller);
 end
