@@ -51,7 +51,7 @@ test-fuzz: deps
 	cmake --build --preset fuzz -j $(JOBS)
 	ctest --preset fuzz -j $(JOBS)
 
-# The five commands for Octave, with the board library and help files:
+# The six commands for Octave, with the board library and help files:
 # addpath('dist/octave') is all a user types.
 octave: build
 	@test -d $(BUILD)/octave || { echo "Octave's mkoctfile was not found" >&2; exit 1; }
@@ -69,7 +69,7 @@ demo: octave
 	# The picture README.md shows, drawn by today's code.
 	cp $(BUILD)/demo/overlay.png docs/overlay.png
 
-# The five .mexw64 modules for MATLAB on Windows, with their help files, in
+# The six .mexw64 modules for MATLAB on Windows, with their help files, in
 # dist/win64: only what a MATLAB user copies. The stand-ins to run them
 # under Wine (mexrun.exe, libmx.dll, libmex.dll, velkora64.dll) stay in
 # $(BUILD)/win64/standins.

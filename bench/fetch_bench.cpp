@@ -101,6 +101,42 @@ BENCHMARK(BM_GetData)
     ->Args({1000000, 2})
     ->Unit(benchmark::kMicrosecond);
 
+// A whole measurement, ExciteAcquire of the usual experiment (16384 points
+// at 50 kHz, a hard 90° pulse, 8 scans) on three lines with T1 and
+// FetchSamples once it is done, on a uniform field and probe (0), with the
+// static field spread by 40 Hz (1), B1 by 10 % (2), or both (3).
+void BM_Measurement(benchmark::State &state)
+{
+    const char *shim = state.range(0) & 1 ? "40" : "";
+    const char *b1 = state.range(0) & 2 ? "0.1" : "";
+    setenv("VELKORA_SIM_SHIM_HZ", shim, 1);
+    setenv("VELKORA_SIM_B1_SPREAD", b1, 1);
+    run_experiment(8.0, true);
+    std::vector<mexhost::Array> inputs;
+    for (double value : {double(POINTS), 21.3, 50.0, 10.0, 20.0, 0.0, 8.0, 0.0, 0.0, 75.0, 1.0}) {
+        inputs.push_back(mexhost::scalar(value));
+    }
+    inputs.push_back(mexhost::text("hard"));
+    std::vector<const mxArray *> arguments;
+    for (const auto &input : inputs) {
+        arguments.push_back(input.get());
+    }
+    const auto excite = mexhost::load_module(EXCITE_ACQUIRE_MODULE);
+    const auto fetch = mexhost::load_module(FETCH_SAMPLES_MODULE);
+    for (auto _ : state) {
+        velkora_sim::controls().clock_seconds = 0.0;
+        mexhost::call(excite, 0, arguments);
+        velkora_sim::controls().clock_seconds = 1e9;
+        auto result = mexhost::call(fetch, 2, {});
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetLabel(std::string("field spread ") + (*shim ? shim : "0") + " Hz, B1 spread " +
+                   (*b1 ? b1 : "0"));
+    unsetenv("VELKORA_SIM_SHIM_HZ");
+    unsetenv("VELKORA_SIM_B1_SPREAD");
+}
+BENCHMARK(BM_Measurement)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
 // What the fetch is measured against: writing a value to every sample of
 // the same two buffers.
 void BM_FillTwoBuffers(benchmark::State &state)

@@ -1,4 +1,4 @@
-# The five commands as GNU Octave loads them: <name>.mex modules linked
+# The six commands as GNU Octave loads them: <name>.mex modules linked
 # against Octave's own interpreter libraries, the board library beside them
 # (found through an rpath of $ORIGIN, so one copy serves every module of a
 # process) and one help file per command. Left out when Octave's
@@ -27,7 +27,7 @@ if(NOT OCTAVE_64BIT_SIZES STREQUAL "1")
 endif()
 
 set(OCTAVE_MODULE_DIR ${PROJECT_BINARY_DIR}/octave)
-set(OCTAVE_COMMANDS ExciteAcquire HaltBoard BoardState FetchSamples DriverTrace)
+set(OCTAVE_COMMANDS ExciteAcquire RunSequence HaltBoard BoardState FetchSamples DriverTrace)
 
 # add_octave_command(<name> SOURCES <files>)
 function(add_octave_command name)
@@ -46,6 +46,7 @@ function(add_octave_command name)
 endfunction()
 
 add_octave_command(ExciteAcquire SOURCES ${EXPERIMENT_SOURCES})
+add_octave_command(RunSequence SOURCES ${SEQUENCE_SOURCES})
 add_octave_command(HaltBoard SOURCES commands/HaltBoard.cpp)
 add_octave_command(BoardState SOURCES commands/BoardState.cpp)
 add_octave_command(FetchSamples SOURCES commands/FetchSamples.cpp)
@@ -80,6 +81,9 @@ set(OCTAVE_TEST_RUN ${OCTAVE_CLI} --norc --quiet --no-history --no-window-system
 add_test(NAME octave_commands
     COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_commands.m
         ${OCTAVE_MODULE_DIR} ${PROJECT_SOURCE_DIR}/tests/data)
+add_test(NAME octave_run_sequence
+    COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_run_sequence.m ${OCTAVE_MODULE_DIR})
+set_tests_properties(octave_run_sequence PROPERTIES TIMEOUT 120 LABELS octave)
 add_test(NAME octave_build_mex
     COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_build_mex.m
         ${PROJECT_SOURCE_DIR} $<TARGET_FILE_DIR:velkora64>)

@@ -7,19 +7,29 @@
 
 #include "scan_parameters.h"
 
+static inline double microseconds_to_ns(double microseconds)
+{
+    return microseconds * 1000.0;
+}
+
 static inline double pulse_ns(const ScanParameters *params)
 {
-    return params->pulse_time * 1000.0;
+    return microseconds_to_ns(params->pulse_time);
 }
 
 static inline double transient_ns(const ScanParameters *params)
 {
-    return params->trans_time * 1000.0;
+    return microseconds_to_ns(params->trans_time);
+}
+
+static inline double seconds_to_ns(double seconds)
+{
+    return (seconds * 1000.0) * 1000000.0;
 }
 
 static inline double repetition_ns(const ScanParameters *params)
 {
-    return (params->repetition_delay * 1000.0) * 1000000.0;
+    return seconds_to_ns(params->repetition_delay);
 }
 
 static inline double acquisition_ns(double acq_time_ms)

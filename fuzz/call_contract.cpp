@@ -44,6 +44,30 @@ std::string check_experiment(const mexhost::CallResult &result, const Calls &cal
     return "";
 }
 
+// RunSequence raises all its refusals before the driver is opened, but
+// for the receiver's: its "Error: " line after the set-up, the driver
+// closed again, then velkora:rejected.
+std::string check_sequence(const mexhost::CallResult &result, const Calls &calls)
+{
+    const bool after_set_up =
+        result.printed.find("Error: receiver filter set-up failed\n") != std::string::npos ||
+        result.printed.find("Error: acquisition time out of range\n") != std::string::npos;
+    if (result.error_id == "velkora:rejected") {
+        if (!after_set_up) {
+            return "velkora:rejected without the receiver's Error line";
+        }
+        if (count(calls, "kx_start") != 0 || count(calls, "kx_inst_vorn_shape") != 0 ||
+            calls.front() != "kx_init" || calls.back() != "kx_close") {
+            return "board programmed, started or left open after the receiver's refusal";
+        }
+        return "";
+    }
+    if (result.printed.find("Error: ") != std::string::npos) {
+        return "an Error line without the MATLAB error that must follow it";
+    }
+    return check_experiment(result, calls);
+}
+
 }  // namespace
 
 std::string contract_violation(const std::string &command, const mexhost::CallResult &result,
@@ -56,6 +80,9 @@ std::string contract_violation(const std::string &command, const mexhost::CallRe
     // found the requested output unset.
     const bool outputs_unset =
         result.error && result.error->rfind("One or more output arguments not assigned", 0) == 0;
+    if (command == "RunSequence" && result.error_id == "velkora:rejected") {
+        return check_sequence(result, calls);
+    }
     if (result.error && !outputs_unset) {
         if (!calls.empty()) {
             return "MATLAB error raised after the driver was touched";
@@ -67,6 +94,9 @@ std::string contract_violation(const std::string &command, const mexhost::CallRe
     }
     if (command == "ExciteAcquire") {
         return check_experiment(result, calls);
+    }
+    if (command == "RunSequence") {
+        return check_sequence(result, calls);
     }
     static const std::map<std::string, Calls> fixed_sequences = {
         {"HaltBoard", {"kx_init", "kx_stop", "kx_close"}},

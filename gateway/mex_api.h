@@ -37,6 +37,8 @@ double mxGetScalar(const mxArray *array);
 bool mxIsNumeric(const mxArray *array);
 bool mxIsLogical(const mxArray *array);
 bool mxIsChar(const mxArray *array);
+bool mxIsDouble(const mxArray *array);
+bool mxIsComplex(const mxArray *array);
 size_t mxGetM(const mxArray *array);
 size_t mxGetN(const mxArray *array);
 void *mxCalloc(size_t count, size_t element_size);
@@ -48,6 +50,9 @@ double *mxGetPr(const mxArray *array);
 /* libmex */
 int mexPrintf(const char *format, ...);
 void mexErrMsgTxt(const char *message);
+/* Raises an error with an identifier ("component:mnemonic") that MATLAB
+ * code can catch by; the message is a printf-style format. */
+void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...);
 
 /* What every module exports. */
 MEX_EXPORT void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);

@@ -1,6 +1,7 @@
 % Velkora board commands: drive the velkora RF transmit/receive board.
 %
 %   ExciteAcquire - program an excitation-and-acquisition experiment and start it
+%   RunSequence   - program a pulse sequence from a table of events and start it
 %   BoardState    - read the board's status word and completed scan count
 %   FetchSamples  - read the two acquired data channels (16384 samples each)
 %   HaltBoard     - stop the board

@@ -3,20 +3,23 @@ function ok = velkora_check()
 %   velkora_check
 %   ok = velkora_check
 %
-%   Reports, one line each: where the module of each of the five commands
+%   Reports, one line each: where the module of each of the six commands
 %   is found (its help file of the same name does not count); whether
 %   BoardState and DriverTrace load and run (they read the board and
 %   switch the driver's debug mode off, and change nothing else); whether
-%   the board's driver library velkora64 was found, and which: the one
-%   beside the modules (the simulated board's folder holds one) or the one
-%   installed on this machine; and the status word and scan count the
-%   board reports. ExciteAcquire, HaltBoard and FetchSamples are only
-%   located: the check never programs, starts or stops the board.
+%   RunSequence loads (called without inputs, it refuses the call before
+%   the driver is opened, as it must); whether the board's driver library
+%   velkora64 was found, and which: the one beside the modules (the
+%   simulated board's folder holds one) or the one installed on this
+%   machine; and the status word and scan count the board reports.
+%   ExciteAcquire, HaltBoard and FetchSamples are only located: the check
+%   never programs, starts or stops the board.
 %
-%   ok is true when all five modules were found, both calls ran and the
-%   driver library was found. A call is not made when its module was not
-%   found, or when another file of its name (a help file in another folder)
-%   comes first on the path; the driver library is then not blamed.
+%   ok is true when all six modules were found, the three calls ran as
+%   they must and the driver library was found. A call is not made when
+%   its module was not found, or when another file of its name (a help
+%   file in another folder) comes first on the path; the driver library
+%   is then not blamed.
 %
 %   A command that cannot load its driver library fails with the host's
 %   message, which is shown: put velkora64.dll (on Linux libvelkora64.so)
@@ -25,7 +28,7 @@ function ok = velkora_check()
 %   Example, after adding the folder of the modules to the path:
 %     velkora_check
 
-  names = {'ExciteAcquire', 'HaltBoard', 'BoardState', 'FetchSamples', 'DriverTrace'};
+  names = {'ExciteAcquire', 'RunSequence', 'HaltBoard', 'BoardState', 'FetchSamples', 'DriverTrace'};
   found = false(1, numel(names));
   for k = 1:numel(names)
     where = module_path(names{k});
@@ -67,6 +70,27 @@ function ok = velkora_check()
   report('BoardState', outcome(state_reason, state_runs, state_error));
   report('DriverTrace', outcome(trace_reason, trace_runs, trace_error));
 
+  % RunSequence links the driver library as the others do; called without
+  % inputs it refuses the call with its own error, and only a module that
+  % loaded can raise that.
+  sequence_where = module_path('RunSequence');
+  sequence_reason = reason_not_to_call('RunSequence', sequence_where);
+  sequence_loads = false;
+  sequence_error = '';
+  if isempty(sequence_reason)
+    try
+      RunSequence();
+    catch err
+      sequence_loads = strcmp(err.identifier, 'velkora:badParameter');
+      sequence_error = err.message;
+    end
+  end
+  if sequence_loads
+    report('RunSequence', 'loads (refuses a call without inputs, before the board)');
+  else
+    report('RunSequence', outcome(sequence_reason, false, sequence_error));
+  end
+
   if state_runs
     report('velkora64', ['found: ' library_origin(fileparts(state_where))]);
   elseif trace_runs
@@ -84,7 +108,8 @@ function ok = velkora_check()
   end
 
   if nargout > 0
-    ok = all(found) && state_runs && trace_runs;  % both ran: the library was found
+    % All three ran as they must: the library was found.
+    ok = all(found) && state_runs && trace_runs && sequence_loads;
   end
 end
 

@@ -196,6 +196,15 @@ std::string setting_read(const std::string &variable)
     if (variable == "VELKORA_SIM_NOISE") {
         return number(b.env_sample.noise_counts);
     }
+    if (variable == "VELKORA_SIM_SHIM_HZ") {
+        return number(b.env_sample.shim_fwhm_hz);
+    }
+    if (variable == "VELKORA_SIM_B1_SPREAD") {
+        return number(b.env_sample.b1_spread);
+    }
+    if (variable == "VELKORA_SIM_DRIFT_HZ_PER_MIN") {
+        return number(b.env_sample.drift_hz_per_min);
+    }
     if (variable == "VELKORA_SIM_DATA") {
         return b.env_data_pattern ? "pattern" : "none";
     }
@@ -280,6 +289,22 @@ TEST_F(BoardLibrary, ReadsEachSettingAsDocumentedAndSaysWhatItRefuses)
          "VELKORA_SIM_CLOCK_PPM \"5000ppm\" refused: not a number"},
         {"VELKORA_SIM_NOISE", "-1", "1000",
          "VELKORA_SIM_NOISE \"-1\" refused: not finite and 0 or more"},
+        {"VELKORA_SIM_SHIM_HZ", " 40\n", "40", ""},
+        {"VELKORA_SIM_SHIM_HZ", "-1", "0",
+         "VELKORA_SIM_SHIM_HZ \"-1\" refused: not finite and 0 or more"},
+        {"VELKORA_SIM_SHIM_HZ", "inf", "0",
+         "VELKORA_SIM_SHIM_HZ \"inf\" refused: not finite and 0 or more"},
+        {"VELKORA_SIM_B1_SPREAD", "0.25", "0.25", ""},
+        {"VELKORA_SIM_B1_SPREAD", "0", "0", ""},
+        {"VELKORA_SIM_B1_SPREAD", "0.3", "0", "VELKORA_SIM_B1_SPREAD \"0.3\" refused: not 0 to 0.25"},
+        {"VELKORA_SIM_B1_SPREAD", "-0.1", "0",
+         "VELKORA_SIM_B1_SPREAD \"-0.1\" refused: not 0 to 0.25"},
+        {"VELKORA_SIM_B1_SPREAD", "10%", "0", "VELKORA_SIM_B1_SPREAD \"10%\" refused: not a number"},
+        {"VELKORA_SIM_DRIFT_HZ_PER_MIN", " -2.5\r\n", "-2.5", ""},
+        {"VELKORA_SIM_DRIFT_HZ_PER_MIN", "1Hz", "0",
+         "VELKORA_SIM_DRIFT_HZ_PER_MIN \"1Hz\" refused: not a number"},
+        {"VELKORA_SIM_DRIFT_HZ_PER_MIN", "-inf", "0",
+         "VELKORA_SIM_DRIFT_HZ_PER_MIN \"-inf\" refused: not finite"},
         {"VELKORA_SIM_DATA", "pattern\r\n", "pattern", ""},
         {"VELKORA_SIM_DATA", "patterns", "none",
          "VELKORA_SIM_DATA \"patterns\" refused: the only value known is pattern"},

@@ -1,5 +1,5 @@
 function build_mex(library_folder, output_folder)
-%BUILD_MEX Build the five board commands with the mex of this MATLAB or Octave.
+%BUILD_MEX Build the six board commands with the mex of this MATLAB or Octave.
 %   build_mex(library_folder)
 %   build_mex(library_folder, output_folder)
 %
@@ -46,10 +46,14 @@ function build_mex(library_folder, output_folder)
 
   here = fileparts(mfilename('fullpath'));
   root = fileparts(here);
-  experiment = {'ExciteAcquire.cpp', 'run_experiment.cpp', 'board_setup.cpp', ...
-                'pulse_program.cpp', 'sinc_shape.cpp'};
+  % What the two experiment commands share: the report, the board's set-up
+  % and the instructions of a pulse program.
+  shared = {'parameter_report.cpp', 'board_setup.cpp', 'pulse_program.cpp', 'sinc_shape.cpp'};
+  excite = [{'ExciteAcquire.cpp', 'run_experiment.cpp'}, shared];
+  sequence = [{'RunSequence.cpp', 'run_sequence.cpp', 'event_checks.cpp', 'sequence_program.cpp'}, shared];
   commands = {
-    'ExciteAcquire', fullfile(root, 'experiment', experiment)
+    'ExciteAcquire', fullfile(root, 'experiment', excite)
+    'RunSequence',   fullfile(root, 'experiment', sequence)
     'HaltBoard',     {fullfile(root, 'commands', 'HaltBoard.cpp')}
     'BoardState',    {fullfile(root, 'commands', 'BoardState.cpp')}
     'FetchSamples',  {fullfile(root, 'commands', 'FetchSamples.cpp')}

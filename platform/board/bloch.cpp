@@ -144,6 +144,28 @@ Magnetisation Evolution::applied_to(const Magnetisation &m) const
     return {out[0], out[1], out[2]};
 }
 
+void Evolution::apply_linear(const std::complex<double> (&in)[3],
+                             std::complex<double> (&out)[3]) const
+{
+    for (int i = 0; i < 3; ++i) {
+        out[i] = m_[i][0] * in[0] + m_[i][1] * in[1] + m_[i][2] * in[2];
+    }
+}
+
+Evolution Evolution::from_columns(const Magnetisation &cx, const Magnetisation &cy,
+                                  const Magnetisation &cz, const Magnetisation &t)
+{
+    Evolution e;
+    const Magnetisation *columns[4] = {&cx, &cy, &cz, &t};
+    for (int j = 0; j < 4; ++j) {
+        e.m_[0][j] = columns[j]->x;
+        e.m_[1][j] = columns[j]->y;
+        e.m_[2][j] = columns[j]->z;
+    }
+    e.m_[3][3] = 1.0;
+    return e;
+}
+
 void Evolution::power_and_series(const Evolution &map, std::int64_t n, Evolution &power,
                                  Evolution &series)
 {

@@ -5,6 +5,7 @@
 // any length composes to one map and n scans sum in closed form.
 #pragma once
 
+#include <complex>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -47,6 +48,17 @@ public:
     // the number of terms for a sum of maps.
     void apply(const double (&in)[4], double (&out)[4]) const;
     Magnetisation applied_to(const Magnetisation &m) const;
+
+    // The linear part alone on complex coefficients of (x, y, z): the map
+    // of a term that varies over the sample (see dephasing.h).
+    void apply_linear(const std::complex<double> (&in)[3], std::complex<double> (&out)[3]) const;
+    // What the map adds whatever it starts from.
+    Magnetisation translation() const { return {m_[0][3], m_[1][3], m_[2][3]}; }
+
+    // The affine map whose linear part has the columns cx, cy, cz and which
+    // adds t.
+    static Evolution from_columns(const Magnetisation &cx, const Magnetisation &cy,
+                                  const Magnetisation &cz, const Magnetisation &t);
 
     // Of the map P: P^n, and the sum of P^p for p from 0 to n - 1, by
     // doubling: the cost grows with the number of bits of n.

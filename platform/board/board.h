@@ -29,6 +29,8 @@ struct Run {
 
     Sample sample;
     ReceiverFaults receiver;
+    double board_time_s = 0.0;  // the board's time at kx_start, from the first run on
+    double drift_hz = 0.0;      // how far VELKORA_SIM_DRIFT_HZ_PER_MIN has moved every line
     double tx_frequency_mhz = 0.0;
     double tx_phase_degrees = 0.0;
     double amplitude = 0.0;
@@ -36,7 +38,7 @@ struct Run {
     double sample_rate_hz = 0.0;    // 0 when the receiver has no decimation
     std::vector<LineResponse> lines;  // from the above, once all are set
     std::optional<LineResponse> ring_down;  // the probe's, when VELKORA_SIM_RINGDOWN is set
-    std::vector<Magnetisation> start;  // each line's at kx_start
+    std::vector<Magnetisation> start;  // each line's (each part's) at kx_start
     std::int32_t num_points = 0;
     std::uint64_t noise_key = 0;  // the run's own: from the seed and its number, or the clock
 };
@@ -45,8 +47,11 @@ struct Run {
 // that moment on the host's clock. The sample is physics: a board reset
 // does not touch it.
 struct SampleMemory {
-    std::vector<Magnetisation> lines;
+    std::vector<Magnetisation> lines;  // each part of each line, as the run's responses
+    std::size_t parts_per_line = 1;    // more than 1 with a spread of B1
+    std::vector<Magnetisation> line_means;  // each line's, its parts weighed
     double ended_s = 0.0;
+    double board_time_s = 0.0;  // the board's time then
 };
 
 // Values that tests steer; unset fields fall back to the environment read

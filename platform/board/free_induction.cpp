@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "dephasing.h"
+#include "field_spread.h"
 #include "passband.h"
 #include "portable_math.h"
 
@@ -23,11 +25,13 @@ std::optional<double> t1_seconds(const Run &run)
 // B1 at the transmit phase, a quarter turn in B1_90_US at amplitude 1,
 // scaled by the amplitude register and, for a shaped pulse, by each sample
 // of the shape memory held for a 1024th of the pulse.
-Evolution excitation(const Run &run, const Instruction &instruction, double offset_hz,
+Evolution excitation(const Run &run, const Instruction &instruction, const LineResponse &line,
                      double done_s)
 {
+    const double offset_hz = line.offset_hz;
     const double seconds = instruction.duration_ns * 1e-9;
-    const double full_rate_hz = run.amplitude / (4.0 * run.sample.b1_90_us * 1e-6);
+    const double full_rate_hz =
+        run.amplitude / (4.0 * run.sample.b1_90_us * 1e-6) * line.b1_scale;
     std::vector<double> nutation_hz;
     if (shaped(instruction) && !run.shape.empty()) {
         for (float value : run.shape) {
@@ -51,23 +55,30 @@ Evolution excitation(const Run &run, const Instruction &instruction, double offs
     return Evolution::pulse({nutation_hz[whole]}, rest_s, phase_turns, offset_hz) * before;
 }
 
-// What the first done_ns of an instruction does to one line. Relaxation
-// during a pulse is left out.
+}  // namespace
+
 Evolution instruction_map(const Run &run, const LineResponse &line,
                           const Instruction &instruction, double done_ns)
 {
     if (transmits(instruction)) {
-        return excitation(run, instruction, line.offset_hz, done_ns * 1e-9);
+        return excitation(run, instruction, line, done_ns * 1e-9);
     }
     return Evolution::free_precession(line.offset_hz, line.t2_s, t1_seconds(run),
                                       done_ns * 1e-9);
 }
 
+bool starts_over(const Run &run, const Segment &segment)
+{
+    return segment.loop && !run.sample.t1_ms;
+}
+
+namespace {
+
 // Where a pass of the segment starts from: without T1 every scan starts
 // from equilibrium.
 Evolution pass_start(const Run &run, const Segment &segment)
 {
-    return segment.loop && !run.sample.t1_ms ? Evolution::recovered() : Evolution::identity();
+    return starts_over(run, segment) ? Evolution::recovered() : Evolution::identity();
 }
 
 // What an instruction does to the probe's ring-down, kept as x of a
@@ -135,15 +146,46 @@ std::vector<SegmentResponse> through_program(const Run &run, StartOf start_of, M
     return segments;
 }
 
-LineResponse line_response(const Run &run, const Line &line)
+// The turn the program's pulses give the mean magnetisation on resonance,
+// in radians, each pulse counted once: how far a spread of B1 can take the
+// parts of the sample out of phase with one another.
+double turned_radians(const Run &run)
+{
+    const double full_rate_hz = run.amplitude / (4.0 * run.sample.b1_90_us * 1e-6);
+    double turns = 0.0;
+    for (const Instruction &instruction : run.program) {
+        if (!transmits(instruction)) {
+            continue;
+        }
+        double mean_size = 1.0;
+        if (shaped(instruction)) {
+            mean_size = 0.0;
+            for (float value : run.shape) {
+                mean_size += std::fabs(static_cast<double>(value));
+            }
+            mean_size = run.shape.empty() ? 0.0 : mean_size / static_cast<double>(run.shape.size());
+        }
+        turns += std::fabs(full_rate_hz) * mean_size * instruction.duration_ns * 1e-9;
+    }
+    return 2.0 * 3.14159265358979323846 * turns;
+}
+
+LineResponse line_response(const Run &run, const Line &line, std::size_t index,
+                           const B1Node &node)
 {
     LineResponse response;
+    response.line = index;
+    response.b1_scale = node.scale;
+    response.weight = node.weight;
     response.offset_hz = (line.resonance_mhz - run.tx_frequency_mhz) * 1e6;
+    if (run.drift_hz != 0.0) {
+        response.offset_hz += run.drift_hz;
+    }
     response.t2_s = line.t2_ms * 1e-3;
     // A receiver never set up hears nothing; the sample still turns.
     if (run.sample_rate_hz > 0.0) {
         response.counts = run.sample.signal_counts * line.amplitude *
-                          passband_gain(response.offset_hz, run.sample_rate_hz);
+                          passband_gain(response.offset_hz, run.sample_rate_hz) * node.weight;
         response.heard_offset_hz = heard_offset(response.offset_hz, run.sample_rate_hz);
     }
     response.segments = through_program(
@@ -159,8 +201,11 @@ LineResponse line_response(const Run &run, const Line &line)
 void prepare_line_responses(Run &run)
 {
     run.lines.clear();
-    for (const Line &line : run.sample.lines) {
-        run.lines.push_back(line_response(run, line));
+    const std::vector<B1Node> nodes = b1_nodes(run.sample.b1_spread, turned_radians(run));
+    for (std::size_t i = 0; i < run.sample.lines.size(); ++i) {
+        for (const B1Node &node : nodes) {
+            run.lines.push_back(line_response(run, run.sample.lines[i], i, node));
+        }
     }
 }
 
@@ -216,6 +261,9 @@ std::complex<double> summed_ring_down(const Run &run, const std::vector<std::int
 
 std::vector<Magnetisation> magnetisation_at(const Run &run, double elapsed_ns)
 {
+    if (run.sample.shim_fwhm_hz > 0.0) {
+        return dephased_magnetisation_at(run, elapsed_ns);
+    }
     const std::vector<std::int64_t> passes = completed_passes(run.schedule, elapsed_ns);
     std::vector<Magnetisation> magnetisations;
     for (std::size_t i = 0; i < run.lines.size(); ++i) {

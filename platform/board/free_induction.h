@@ -11,6 +11,16 @@
 
 namespace velkora_sim {
 
+// What the first done_ns of an instruction does to one line (one part of
+// it): a pulse turns it, as the Bloch equations say without relaxation;
+// anything else lets it precess at the line's offset and relax.
+Evolution instruction_map(const Run &run, const LineResponse &line,
+                          const Instruction &instruction, double done_ns);
+
+// Whether every pass of the segment starts from equilibrium: a loop
+// without T1.
+bool starts_over(const Run &run, const Segment &segment);
+
 // Works out run.lines from the program, registers and sample of the run.
 void prepare_line_responses(Run &run);
 

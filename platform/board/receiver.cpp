@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "board.h"
+#include "dephasing.h"
+#include "field_spread.h"
 #include "free_induction.h"
 #include "line_synthesis.h"
 #include "noise.h"
@@ -48,16 +50,51 @@ std::complex<double> turned(const Run &run, std::complex<double> amplitude)
             amplitude.real() * sine + amplitude.imag() * cosine};
 }
 
+// The lines the receiver hears over a static field spread over the
+// sample: each term of each line under its Gaussian envelope.
+std::vector<LineSynthesis> heard_dephased_lines(const Run &run,
+                                                const std::vector<std::int64_t> &passes)
+{
+    const std::vector<Echoes> echoes = summed_echoes(run, passes);
+    const double rate = gaussian_spread_rate(run.sample.shim_fwhm_hz);
+    std::vector<LineSynthesis> lines;
+    for (std::size_t i = 0; i < echoes.size();) {
+        const LineResponse &line = run.lines[i];
+        Echoes terms = echoes[i];
+        for (++i; i < echoes.size() && run.lines[i].line == line.line; ++i) {
+            terms.insert(terms.end(), echoes[i].begin(), echoes[i].end());
+        }
+        if (line.counts == 0.0) {
+            continue;
+        }
+        for (const Echo &echo : merged_echoes(terms, run)) {
+            lines.emplace_back(turned(run, echo.reading), line.heard_offset_hz, line.t2_s,
+                               run.sample_rate_hz, rate, echo.k);
+        }
+    }
+    return lines;
+}
+
 // The lines the receiver hears, ready to be written out.
 std::vector<LineSynthesis> heard_lines(const Run &run, const std::vector<std::int64_t> &passes)
 {
+    if (run.sample.shim_fwhm_hz > 0.0) {
+        return heard_dephased_lines(run, passes);
+    }
     const std::vector<std::complex<double>> amplitudes = summed_line_amplitudes(run, passes);
     std::vector<LineSynthesis> lines;
-    for (std::size_t i = 0; i < amplitudes.size(); ++i) {
+    // The parts of one line (its scales of B1) precess alike: their sum is
+    // one line.
+    for (std::size_t i = 0; i < amplitudes.size();) {
+        const LineResponse &line = run.lines[i];
+        std::complex<double> amplitude = amplitudes[i];
+        for (++i; i < amplitudes.size() && run.lines[i].line == line.line; ++i) {
+            amplitude += amplitudes[i];
+        }
         // A line the passband stops is not heard, however odd its numbers.
-        if (run.lines[i].counts != 0.0 && amplitudes[i] != 0.0) {
-            lines.emplace_back(turned(run, amplitudes[i]), run.lines[i].heard_offset_hz,
-                               run.lines[i].t2_s, run.sample_rate_hz);
+        if (line.counts != 0.0 && amplitude != 0.0) {
+            lines.emplace_back(turned(run, amplitude), line.heard_offset_hz, line.t2_s,
+                               run.sample_rate_hz);
         }
     }
     return lines;

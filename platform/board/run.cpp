@@ -5,6 +5,7 @@
 
 #include "../../driver/velkora.h"
 
+#include "dephasing.h"
 #include "free_induction.h"
 #include "noise.h"
 #include "sample_memory.h"
@@ -74,6 +75,13 @@ bool start_run()
     }
     run.speedup = b.env_speedup;
     run.sample = b.env_sample;
+    run.board_time_s = board_time_at_start(run.started_s, run.speedup);
+    // A drifting field moves every line with the board's time; the run
+    // finds each where it stands halfway through the program.
+    if (run.sample.drift_hz_per_min != 0.0) {
+        const double halfway_s = run.board_time_s + 0.5 * run.schedule.total_ns * 1e-9;
+        run.drift_hz = run.sample.drift_hz_per_min / 60.0 * halfway_s;
+    }
     run.receiver = b.env_receiver;
     run.tx_frequency_mhz = first_or_zero(KX_BANK_FREQUENCY);
     run.tx_phase_degrees = first_or_zero(KX_BANK_TX_PHASE);
@@ -86,6 +94,7 @@ bool start_run()
     prepare_line_responses(run);
     prepare_ring_down(run);
     run.start = starting_magnetisation(run);
+    prepare_dephasing(run);
     b.run = run;
     b.halted = false;
     return true;

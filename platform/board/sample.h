@@ -24,7 +24,19 @@ struct Sample {
     double b1_90_us = 10.0;              // VELKORA_SIM_B1_90_US, hard 90° pulse at amplitude 1
     double signal_counts = 100000.0;     // VELKORA_SIM_SIGNAL, one 90° scan
     double noise_counts = 1000.0;        // VELKORA_SIM_NOISE, per scan and channel
+    // The magnet and the probe are not uniform over the sample: the static
+    // field spreads as a Gaussian of this full width at half height, the
+    // same for every line, and B1 as a Gaussian of this relative standard
+    // deviation. 0 for both: a uniform field and probe.
+    double shim_fwhm_hz = 0.0;           // VELKORA_SIM_SHIM_HZ
+    double b1_spread = 0.0;              // VELKORA_SIM_B1_SPREAD
+    // Every line moves at this rate through the board's time.
+    double drift_hz_per_min = 0.0;       // VELKORA_SIM_DRIFT_HZ_PER_MIN
 };
+
+// The largest relative spread of B1 taken: beyond it a Gaussian of B1
+// would put a noticeable part of the sample at a B1 of the opposite sign.
+constexpr double MAX_B1_SPREAD = 0.25;
 
 // The most lines VELKORA_SIM_RESONANCE_MHZ may list: each costs a pass over
 // the points at every fetch.

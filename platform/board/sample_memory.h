@@ -15,6 +15,11 @@ namespace velkora_sim {
 // latest at moment_s on the host's clock.
 void remember_sample(const Run &run, double moment_s);
 
+// The board's time at a run started at started_s on the host's clock at
+// speedup: that at the end of the last run, and the pause since at the new
+// run's speed-up; 0 for the first run after loading.
+double board_time_at_start(double started_s, double speedup);
+
 // Each line's magnetisation at the start of run: what the sample kept,
 // evolved through the gap since with the run's T1, the line's T2 and its
 // offset; equilibrium without T1, for a line the last run did not have,

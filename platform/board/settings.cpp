@@ -157,6 +157,7 @@ bool not_negative_finite(double v) { return v >= 0.0 && std::isfinite(v); }
 // A time base off by less than a factor of two either way: every duration
 // stays above 0 and finite.
 bool clock_error(double ppm) { return ppm > -1e6 && ppm <= 1e6; }
+bool b1_spread(double relative) { return relative >= 0.0 && relative <= MAX_B1_SPREAD; }
 
 void read_sample(EnvironmentReader &reader, Sample &sample)
 {
@@ -181,6 +182,14 @@ void read_sample(EnvironmentReader &reader, Sample &sample)
     sample.noise_counts =
         reader.real("VELKORA_SIM_NOISE", not_negative_finite, "finite and 0 or more")
             .value_or(defaults.noise_counts);
+    sample.shim_fwhm_hz = reader.real("VELKORA_SIM_SHIM_HZ", not_negative_finite,
+                                      "finite and 0 or more")
+                              .value_or(defaults.shim_fwhm_hz);
+    sample.b1_spread = reader.real("VELKORA_SIM_B1_SPREAD", b1_spread, "0 to 0.25")
+                           .value_or(defaults.b1_spread);
+    sample.drift_hz_per_min =
+        reader.real("VELKORA_SIM_DRIFT_HZ_PER_MIN", finite, "finite")
+            .value_or(defaults.drift_hz_per_min);
 }
 
 bool both_finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }

@@ -24,6 +24,7 @@ CallResult call(const std::string &command_name, MexFunction function, int nlhs,
                  arguments.empty() ? nullptr : arguments.data());
     } catch (const MexError &error) {
         result.error = error.message;
+        result.error_id = error.identifier;
     }
     result.printed = take_printed();
     result.mx_calls = take_mx_calls();

@@ -41,6 +41,7 @@ using MexFunction = void (*)(int, mxArray **, int, const mxArray **);
 
 struct CallResult {
     std::optional<std::string> error;  // the MATLAB error, if one was raised
+    std::string error_id;              // its identifier; empty when it has none
     std::string printed;               // all mexPrintf text of the call
     std::vector<Array> outputs;        // slots 0 .. max(nlhs,1)-1; null where unset
     bool wrote_past_outputs = false;   // a slot beyond those provided was written
@@ -72,9 +73,10 @@ void end_call(const std::vector<mxArray *> &kept);
 std::string take_printed();
 std::vector<std::string> take_mx_calls();
 
-// What mexErrMsgTxt throws; call() catches it.
+// What mexErrMsgTxt and mexErrMsgIdAndTxt throw; call() catches it.
 struct MexError {
     std::string message;
+    std::string identifier;  // empty for mexErrMsgTxt
 };
 
 }  // namespace mexhost

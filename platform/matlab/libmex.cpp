@@ -54,7 +54,28 @@ int mexPrintf(const char *format, ...)
 // Ends the command: control goes back to MATLAB, here to mexhost::call.
 void mexErrMsgTxt(const char *message)
 {
-    throw mexhost::MexError{message != nullptr ? message : ""};
+    throw mexhost::MexError{message != nullptr ? message : "", ""};
+}
+
+// The same, with an identifier and a message formatted as mexPrintf does.
+void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...)
+{
+    std::string message;
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        va_list measure;
+        va_copy(measure, args);
+        const int length = std::vsnprintf(nullptr, 0, format, measure);
+        va_end(measure);
+        if (length > 0) {
+            std::vector<char> text(static_cast<std::size_t>(length) + 1);
+            std::vsnprintf(text.data(), text.size(), format, args);
+            message.assign(text.data(), static_cast<std::size_t>(length));
+        }
+        va_end(args);
+    }
+    throw mexhost::MexError{message, identifier != nullptr ? identifier : ""};
 }
 
 }  // extern "C"

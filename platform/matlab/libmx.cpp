@@ -330,6 +330,18 @@ bool mxIsChar(const mxArray *array)
     return array->class_id == CHAR_CLASS;
 }
 
+bool mxIsDouble(const mxArray *array)
+{
+    log_call("mxIsDouble", array);
+    return array->class_id == DOUBLE_CLASS;
+}
+
+bool mxIsComplex(const mxArray *array)
+{
+    log_call("mxIsComplex", array);
+    return array->complex;
+}
+
 size_t mxGetM(const mxArray *array)
 {
     log_call("mxGetM", array);

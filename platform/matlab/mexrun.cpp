@@ -19,6 +19,7 @@
 //
 // Exit status: 0 when every line ran (MATLAB errors included), 1 when a
 // module could not be loaded, 2 for a usage or script error.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -122,6 +123,13 @@ private:
         switch (argument.kind) {
         case mexhost::ScriptArgument::TEXT: return mexhost::text(argument.text);
         case mexhost::ScriptArgument::EMPTY: return mexhost::empty();
+        case mexhost::ScriptArgument::MATRIX: {
+            mexhost::Array matrix =
+                mexhost::numeric(mexhost::DOUBLE_CLASS, argument.rows, argument.columns);
+            std::copy(argument.values.begin(), argument.values.end(),
+                      static_cast<double *>(mexhost::real_data(matrix.get())));
+            return matrix;
+        }
         default: return mexhost::scalar(argument.number);
         }
     }

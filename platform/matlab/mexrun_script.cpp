@@ -39,6 +39,75 @@ std::string code_of(const std::string &line)
     return line.substr(begin, end - begin);
 }
 
+// A decimal number as the script writes it: from_chars reads the digits
+// itself, the same whichever C runtime the host is built against; it
+// takes no leading plus.
+bool read_number(const std::string &token, double &number)
+{
+    const char *first = token.data();
+    const char *last = token.data() + token.size();
+    if (first != last && *first == '+') {
+        ++first;
+    }
+    const auto parsed = std::from_chars(first, last, number);
+    return first != last && parsed.ec == std::errc() && parsed.ptr == last;
+}
+
+// The inside of [...]: rows parted by ';', elements by blanks or commas,
+// every row as long as the first. Nothing inside is the empty double.
+bool read_matrix(const std::string &inside, ScriptArgument &argument, std::string &error)
+{
+    std::vector<std::vector<double>> rows(1);
+    std::string token;
+    const auto end_token = [&]() {
+        if (token.empty()) {
+            return true;
+        }
+        double number = 0.0;
+        if (!read_number(token, number)) {
+            error = "not a number in a matrix: " + token;
+            return false;
+        }
+        rows.back().push_back(number);
+        token.clear();
+        return true;
+    };
+    for (char c : inside) {
+        if (is_blank(c) || c == ',' || c == ';') {
+            if (!end_token()) {
+                return false;
+            }
+            if (c == ';') {
+                rows.emplace_back();
+            }
+        } else {
+            token += c;
+        }
+    }
+    if (!end_token()) {
+        return false;
+    }
+    if (rows.size() == 1 && rows[0].empty()) {
+        argument.kind = ScriptArgument::EMPTY;
+        return true;
+    }
+    for (const auto &row : rows) {
+        if (row.empty() || row.size() != rows[0].size()) {
+            error = "the rows of a matrix must be of one length";
+            return false;
+        }
+    }
+    argument.kind = ScriptArgument::MATRIX;
+    argument.rows = rows.size();
+    argument.columns = rows[0].size();
+    for (std::size_t column = 0; column < argument.columns; ++column) {
+        for (const auto &row : rows) {
+            argument.values.push_back(row[column]);
+        }
+    }
+    return true;
+}
+
 // Reads one argument starting at text[pos]; pos moves past it.
 bool read_argument(const std::string &text, std::size_t &pos, ScriptArgument &argument,
                    std::string &error)
@@ -59,27 +128,29 @@ bool read_argument(const std::string &text, std::size_t &pos, ScriptArgument &ar
         error = "unterminated text";
         return false;
     }
+    if (text[pos] == '[') {
+        const std::size_t close = text.find(']', pos);
+        if (close == std::string::npos) {
+            error = "unterminated matrix";
+            return false;
+        }
+        const std::string inside = text.substr(pos + 1, close - pos - 1);
+        pos = close + 1;
+        if (pos < text.size() && !is_blank(text[pos])) {
+            error = "arguments must be separated by blanks";
+            return false;
+        }
+        return read_matrix(inside, argument, error);
+    }
     std::size_t end = pos;
     while (end < text.size() && !is_blank(text[end])) {
         ++end;
     }
     const std::string token = text.substr(pos, end - pos);
     pos = end;
-    if (token == "[]") {
-        argument.kind = ScriptArgument::EMPTY;
-        return true;
-    }
-    // from_chars reads the digits itself, the same whichever C runtime
-    // the host is built against; it takes no leading plus.
-    const char *first = token.data();
-    const char *last = token.data() + token.size();
-    if (first != last && *first == '+') {
-        ++first;
-    }
     argument.kind = ScriptArgument::NUMBER;
-    const auto parsed = std::from_chars(first, last, argument.number);
-    if (first == last || parsed.ec != std::errc() || parsed.ptr != last) {
-        error = "not a number, text or []: " + token;
+    if (!read_number(token, argument.number)) {
+        error = "not a number, text, [] or matrix: " + token;
         return false;
     }
     return true;

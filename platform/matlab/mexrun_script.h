@@ -5,7 +5,9 @@
 //   ExciteAcquire 1024 21.3 50 10 20 0.1 4 0 0 75 0.5 'hard'
 //
 // An argument is a decimal number (Inf and NaN too), a quoted text
-// ('it''s' holds a quote) or [] for an empty double. % starts a comment.
+// ('it''s' holds a quote), [] for an empty double, or a double matrix
+// written as in MATLAB, rows parted by ';' and elements by blanks or
+// commas: [1 10 0; 0 20 0; 3 0 0]. % starts a comment.
 #pragma once
 
 #include <string>
@@ -14,9 +16,13 @@
 namespace mexhost {
 
 struct ScriptArgument {
-    enum Kind { NUMBER, TEXT, EMPTY } kind = NUMBER;
+    enum Kind { NUMBER, TEXT, EMPTY, MATRIX } kind = NUMBER;
     double number = 0.0;
     std::string text;
+    // A matrix: its size and its elements in MATLAB's column-major order.
+    std::size_t rows = 0;
+    std::size_t columns = 0;
+    std::vector<double> values;
 };
 
 struct ScriptCall {

@@ -109,4 +109,17 @@ if [ "$(call_output 3 imperfect_transcript.txt)" = "$(call_output 3 physical_tra
     echo "the receiver's imperfections changed nothing in the seeded session"
     status=1
 fi
+
+# The same on a magnet and a probe that are not uniform: for comparing
+# hosts, and it must differ from the session on uniform ones.
+receiver="VELKORA_SIM_SHIM_HZ=40 VELKORA_SIM_B1_SPREAD=0.1"
+if ! physical_session spread_ "$@"; then
+    echo "the host ended the seeded session with spread fields with an error"
+    cat spread_debug.txt
+    exit 1
+fi
+if [ "$(call_output 3 spread_transcript.txt)" = "$(call_output 3 physical_transcript.txt)" ]; then
+    echo "the spread fields changed nothing in the seeded session"
+    status=1
+fi
 exit $status

@@ -32,6 +32,21 @@ TEST(MexrunScript, ReadsCallsInCommandSyntax)
     EXPECT_TRUE(std::isnan(a[7].number));
 }
 
+TEST(MexrunScript, ReadsMatricesRowByRowIntoColumnMajorOrder)
+{
+    const auto line = parse_script_line("RunSequence 1 [1 10 0; 0,-20.5 ,0;3 0 +1e3] [ ] 2");
+    ASSERT_EQ(line.error, "");
+    const auto &a = line.call.arguments;
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[1].kind, ScriptArgument::MATRIX);
+    EXPECT_EQ(a[1].rows, 3u);
+    EXPECT_EQ(a[1].columns, 3u);
+    EXPECT_EQ(a[1].values, (std::vector<double>{1, 0, 3, 10, -20.5, 0, 0, 0, 1000}));
+    EXPECT_EQ(a[2].kind, ScriptArgument::EMPTY);
+    EXPECT_EQ(a[3].number, 2.0);
+    EXPECT_EQ(parse_script_line("F [NaN Inf]").call.arguments.at(0).values.size(), 2u);
+}
+
 TEST(MexrunScript, TakesNoOutputsAndNoArgumentsByDefault)
 {
     const auto line = parse_script_line("HaltBoard");
@@ -53,7 +68,8 @@ TEST(MexrunScript, RefusesWhatIsNoCall)
 {
     for (const char *text : {"[x] BoardState", "[-1] BoardState", "[2 BoardState", "[2]",
                              "2 BoardState", "'hard'", "DriverTrace 1x", "DriverTrace 'open",
-                             "DriverTrace 0x10", "ExciteAcquire'hard'", "DriverTrace(1)"}) {
+                             "DriverTrace 0x10", "ExciteAcquire'hard'", "DriverTrace(1)",
+                             "F [1 2; 3]", "F [1 2;]", "F [1 x]", "F [1 2", "F [1]2"}) {
         EXPECT_NE(parse_script_line(text).error, "") << text;
     }
 }

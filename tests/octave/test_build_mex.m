@@ -1,4 +1,4 @@
-% build_mex.m as an Octave user runs it: it builds the five commands into a
+% build_mex.m as an Octave user runs it: it builds the six commands into a
 % fresh folder, and they load from there and run against the board library
 % it placed beside them.
 %
@@ -18,7 +18,7 @@ output_folder = tempname();
 addpath(fullfile(root, 'tools'));
 build_mex(library_folder, output_folder);
 
-names = {'ExciteAcquire', 'HaltBoard', 'BoardState', 'FetchSamples', 'DriverTrace'};
+names = {'ExciteAcquire', 'RunSequence', 'HaltBoard', 'BoardState', 'FetchSamples', 'DriverTrace'};
 addpath(output_folder);
 for k = 1:numel(names)
   require(strcmp(which(names{k}), fullfile(output_folder, [names{k} '.mex'])), ...
@@ -46,6 +46,9 @@ setenv('VELKORA_SIM_STATUS', '2');
 require(strcmp(evalc('DriverTrace(0)'), "Debug mode disabled \n"), 'DriverTrace printed');
 printed = evalc('ExciteAcquire(1024, 21.3, 50, 10, 20, 0.1, 4, 0, 0, 75, 0.5, ''sinc'')');
 require(~isempty(strfind(printed, "Acquisition time is 20.480000 ms\n\n\n")), 'ExciteAcquire printed');
+printed = evalc('RunSequence(1024, 21.3, 50, 0.1, 4, 0, 0, 75, 0.5, [1 20 0; 0 1000 0; 2 10 0; 0 20 0; 3 0 0])');
+require(~isempty(strfind(printed, "event 3=    sinc pulse 10.000000 us\n")) && ...
+        ~isempty(strfind(printed, "Acquisition time is 20.480000 ms\n\n\n")), 'RunSequence printed');
 [status, scans] = BoardState();
 require(isequal(status, int32(2)) && isa(scans, 'int32'), 'BoardState outputs');
 [first, second] = FetchSamples();
@@ -59,4 +62,4 @@ require(isequal(loaded, {canonicalize_file_name(fullfile(output_folder, 'libvelk
 
 confirm_recursive_rmdir(false);
 rmdir(output_folder, 's');
-printf('build_mex built five working modules\n');
+printf('build_mex built six working modules\n');

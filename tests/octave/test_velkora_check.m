@@ -21,7 +21,7 @@ with_library = strcmp(arguments{3}, 'with-library');
 help_files_only = strcmp(arguments{3}, 'help-files-only');
 addpath(fullfile(root, 'matlab'));
 
-names = {'ExciteAcquire', 'HaltBoard', 'BoardState', 'FetchSamples', 'DriverTrace'};
+names = {'ExciteAcquire', 'RunSequence', 'HaltBoard', 'BoardState', 'FetchSamples', 'DriverTrace'};
 if ~with_library
   % The modules alone, or their help files alone, in a folder of their own
   % (with velkora_check.m among the help files, as it ships).
@@ -58,8 +58,9 @@ end
 
 if help_files_only
   require(~ok, 'velkora_check reported success without the modules', text);
-  require(isequal(lines(6:end), {'  BoardState     not run: its module was not found', ...
+  require(isequal(lines(7:end), {'  BoardState     not run: its module was not found', ...
                                  '  DriverTrace    not run: its module was not found', ...
+                                 '  RunSequence    not run: its module was not found', ...
                                  '  velkora64      not checked: no module that loads it could be called'}), ...
           'the calls and the library line without the modules', text);
   require(~exist(journal, 'file'), 'a driver call was made', text);
@@ -67,8 +68,9 @@ if help_files_only
   rmdir(module_dir, 's');
 elseif with_library
   require(ok, 'velkora_check did not report success', text);
-  require(isequal(lines(6:end), {'  BoardState     loads and runs', ...
+  require(isequal(lines(7:end), {'  BoardState     loads and runs', ...
                                  '  DriverTrace    loads and runs', ...
+                                 '  RunSequence    loads (refuses a call without inputs, before the board)', ...
                                  ['  velkora64      found: the one beside the modules, ' ...
                                   fullfile(module_dir, 'libvelkora64.so')], ...
                                  '  status word    -2147483644 (0x80000004)', ...
@@ -82,11 +84,12 @@ elseif with_library
   delete(journal);
 else
   require(~ok, 'velkora_check reported success without the board library', text);
-  require(numel(lines) == 8, 'no status is reported without the library', text);
-  require(strncmp(lines{6}, '  BoardState     does NOT load or run: ', 39), 'BoardState line', text);
-  require(strncmp(lines{7}, '  DriverTrace    does NOT load or run: ', 39), 'DriverTrace line', text);
-  require(strncmp(lines{8}, '  velkora64      NOT FOUND or not loadable: ', 44), 'velkora64 line', text);
-  require(~isempty(strfind(lines{8}, 'libvelkora64.so')), 'the host''s message names the library', text);
+  require(numel(lines) == 10, 'no status is reported without the library', text);
+  require(strncmp(lines{7}, '  BoardState     does NOT load or run: ', 39), 'BoardState line', text);
+  require(strncmp(lines{8}, '  DriverTrace    does NOT load or run: ', 39), 'DriverTrace line', text);
+  require(strncmp(lines{9}, '  RunSequence    does NOT load or run: ', 39), 'RunSequence line', text);
+  require(strncmp(lines{10}, '  velkora64      NOT FOUND or not loadable: ', 44), 'velkora64 line', text);
+  require(~isempty(strfind(lines{10}, 'libvelkora64.so')), 'the host''s message names the library', text);
   require(~exist(journal, 'file'), 'a driver call was made', text);
   confirm_recursive_rmdir(false);
   rmdir(module_dir, 's');
