@@ -1,7 +1,10 @@
-function text = decoded_text(bytes)
+function text = decoded_text(bytes, utf8)
 %DECODED_TEXT The text of a label's bytes: UTF-8 when they are, else Latin-1.
 %   text = velkora.jcamp.decoded_text(bytes)
+%   text = velkora.jcamp.decoded_text(bytes, utf8)
 %
+%   utf8, when given, is the decision made for the whole file
+%   (velkora.jcamp.is_utf8 of its bytes); without it, these bytes decide.
 %   JCAMP-DX text is ASCII; programs write other characters in UTF-8 or
 %   in an 8-bit code page, mostly Latin-1. Bytes that form valid UTF-8 are
 %   taken as UTF-8, any others as Latin-1, so that every byte is kept as
@@ -12,7 +15,12 @@ function text = decoded_text(bytes)
   in_octave = exist('OCTAVE_VERSION', 'builtin') > 0;
   if all(bytes < 128)
     text = char(bytes);
-  elseif is_utf8(bytes)
+    return;
+  end
+  if nargin < 2
+    utf8 = velkora.jcamp.is_utf8(bytes);
+  end
+  if utf8
     if in_octave
       text = char(bytes);
     else
@@ -31,33 +39,5 @@ function text = decoded_text(bytes)
     text = char(out);
   else
     text = char(bytes);
-  end
-end
-
-function valid = is_utf8(bytes)
-  % Each lead byte followed by as many continuation bytes as it says.
-  codes = double(bytes);
-  valid = true;
-  k = 1;
-  while k <= numel(codes)
-    c = codes(k);
-    if c < 128
-      k = k + 1;
-      continue;
-    elseif c >= 194 && c <= 223
-      more = 1;
-    elseif c >= 224 && c <= 239
-      more = 2;
-    elseif c >= 240 && c <= 244
-      more = 3;
-    else
-      valid = false;
-      return;
-    end
-    if k + more > numel(codes) || any(codes(k + 1:k + more) < 128 | codes(k + 1:k + more) > 191)
-      valid = false;
-      return;
-    end
-    k = k + more + 1;
   end
 end

@@ -17,6 +17,7 @@ function lines = lines_of(block, record)
   breaks = [0, find(part == 10), numel(part) + 1];
   lines = cell(1, numel(breaks) - 1);
   for k = 1:numel(lines)
-    lines{k} = velkora.jcamp.decoded_text(velkora.jcamp.comment_free(part(breaks(k) + 1:breaks(k + 1) - 1)));
+    lines{k} = velkora.jcamp.decoded_text(velkora.jcamp.comment_free(part(breaks(k) + 1: ...
+                                          breaks(k + 1) - 1)), block.utf8);
   end
 end

@@ -20,11 +20,11 @@ function block = nmr_block(blocks, choice)
     inner = first;
   end
   if isempty(choice)
-    candidates = inner(arrayfun(@holds_nmr, inner));
-    if isempty(candidates)
+    at = find(holds_nmr(inner), 1);
+    if isempty(at)
       velkora.jcamp.fail(first, first.records(end).line, what_it_holds(inner));
     end
-    block = candidates(1);
+    block = inner(at);
     return;
   end
   if ischar(choice)
@@ -46,37 +46,29 @@ function block = nmr_block(blocks, choice)
   end
 end
 
-function yes = holds_nmr(block)
-  type = upper(strtrim(block.data_type));
-  has_data = ~isempty([velkora.jcamp.record_of(block, 'XYDATA'), ...
-                       velkora.jcamp.record_of(block, 'XYPOINTS'), ...
-                       velkora.jcamp.record_of(block, 'PEAKTABLE'), ...
-                       velkora.jcamp.record_of(block, 'NTUPLES')]);
-  if isempty(type)
-    yes = has_data && ~isempty(velkora.jcamp.record_of(block, '.OBSERVEFREQUENCY'));
-    return;
-  end
-  yes = has_data && ~isempty(strfind(type, 'NMR')) && isempty(strfind(type, 'PEAK'));
+function yes = holds_nmr(blocks)
+  % Of each block: a data table, and a type naming NMR but no peaks (or
+  % no type and an observe frequency).
+  types = upper(strtrim({blocks.data_type}));
+  untyped = cellfun('isempty', types);
+  nmr = ~cellfun('isempty', strfind(types, 'NMR')) & cellfun('isempty', strfind(types, 'PEAK'));
+  yes = [blocks.has_data] & ((untyped & [blocks.has_frequency]) | (~untyped & nmr));
 end
 
 function why = what_it_holds(blocks)
-  types = {};
-  for k = 1:numel(blocks)
-    type = upper(strtrim(blocks(k).data_type));
-    if isempty(type) && ~isempty(velkora.jcamp.record_of(blocks(k), 'JCAMPCS'))
-      type = 'a structure (JCAMP-CS)';
-    elseif isempty(type)
-      type = 'no ##DATA TYPE=';
-    end
-    types{end + 1} = type; %#ok<AGROW>
-  end
+  types = upper(strtrim({blocks.data_type}));
+  types(cellfun('isempty', types) & [blocks.is_structure]) = {'a structure (JCAMP-CS)'};
+  types(cellfun('isempty', types)) = {'no ##DATA TYPE='};
   types = unique(types, 'stable');
   if numel(types) == 1 && ~isempty(strfind(types{1}, 'NMR'))
     why = sprintf('%s is no NMR spectrum or FID', types{1});
   elseif numel(types) == 1
     why = sprintf('%s is not NMR', types{1});
-  else
+  elseif numel(types) <= 5
     why = sprintf('%s: no NMR spectrum or FID', strjoin(types, ', '));
+  else
+    why = sprintf('%s and %d more kinds: no NMR spectrum or FID', strjoin(types(1:5), ', '), ...
+                  numel(types) - 5);
   end
 end
 
@@ -85,7 +77,9 @@ function text = ids_of(blocks)
   ids = ids(~cellfun('isempty', ids));
   if isempty(ids)
     text = 'none';
-  else
+  elseif numel(ids) <= 10
     text = strjoin(ids, ', ');
+  else
+    text = sprintf('%s and %d more', strjoin(ids(1:10), ', '), numel(ids) - 10);
   end
 end
