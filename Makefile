@@ -89,8 +89,12 @@ windows: deps $(BUILD)/win64/CMakeCache.txt
 release: windows
 	cmake --build $(BUILD)/win64 --target release
 
+# The commands' own costs, then the toolbox's processing in FFTs of 65536
+# points (budgets 30 for 10 lines, 300 for 60).
 bench: build
 	$(BUILD)/bench/command_bench
+	$(OCTAVE_RUN) bench/process_vs_fft.m $(BUILD)/octave
+	$(OCTAVE_RUN) bench/read_jcamp_vs_fft.m $(BUILD)/octave
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz dist

@@ -1,7 +1,7 @@
 % velkora_process of a 16384-point measurement with 10 lines across the
 % band, zero-filled to 65536 points, then velkora_lines, side by side in
 % one Octave process with one fft of 65536 complex points: the budget is
-% 100 such ffts (velkora_process fits a model of the FID: issue 26). Not
+% 30 such ffts; and the same with 60 lines, whose budget is 300. Not
 % a test: it prints the times and their ratio, and beside them the parts:
 % velkora_lines alone, and the transform velkora_process cannot do
 % without (the FID zero-filled in fft(), which copies it into a
@@ -10,7 +10,8 @@
 %   octave-cli bench/process_vs_fft.m [module folder]
 %
 % The module folder defaults to build/octave. The sample: 10 lines from
-% -19 to +19 kHz, of T2 20 to 90 ms, 8 scans, a 150 us transient time.
+% -19 to +19 kHz, of T2 20 to 90 ms, 8 scans, a 150 us transient time;
+% then 60 lines over the same band, of T2 20 to 89 ms.
 
 arguments = argv();
 module_folder = fullfile(pwd, 'build', 'octave');
@@ -61,6 +62,18 @@ printf('allocation of its result  %7.3f ms\n', 1e3 * allocation);
 printf('fft of 16384 zero-filled  %7.3f ms\n', 1e3 * zero_filled);
 printf('velkora_process           %7.3f ms\n', 1e3 * process_only);
 printf('velkora_lines             %7.3f ms\n', 1e3 * lines_only);
-printf('velkora_process + lines   %7.3f ms = %.1f ffts of 65536 points (budget 100)\n', ...
+printf('velkora_process + lines   %7.3f ms = %.1f ffts of 65536 points (budget 30)\n', ...
        1e3 * both, both / one_fft);
 printf('lines found: %d of 10\n', numel(velkora_lines(s)));
+
+offsets_hz = linspace(-19000, 19000, 60) + 37;
+entries = arrayfun(@(k) sprintf('%.6f:%.3f:%d', 21.3 + offsets_hz(k) * 1e-6, ...
+                                 0.3 + 0.7 * mod(7 * k, 11) / 11, 20 + mod(13 * k, 70)), ...
+                   1:60, 'UniformOutput', false);
+setenv('VELKORA_SIM_RESONANCE_MHZ', strjoin(entries, ','));
+m = velkora_measure(struct('trans_time', 150), 'Quiet', true);
+one_fft = per_call(@() fft(samples), calls);
+many = per_call(@() process_and_find(m), 3);
+printf('60 lines: velkora_process + lines %7.3f ms = %.1f ffts of 65536 points (budget 300)\n', ...
+       1e3 * many, many / one_fft);
+printf('lines found: %d of 60\n', numel(velkora_lines(velkora_process(m, 'ZeroFill', 65536))));

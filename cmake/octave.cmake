@@ -102,22 +102,28 @@ set_tests_properties(octave_bad_calls PROPERTIES TIMEOUT 300 LABELS octave)
 # The MATLAB functions over the five commands, on the simulated board, and
 # every .m file of matlab/ read as MATLAB reads it.
 foreach(name velkora_measure velkora_calibration velkora_inputs velkora_plot velkora_live
-             receiver_cycling velkora_health velkora_lines line_model)
+             receiver_cycling velkora_health velkora_lines)
     add_test(NAME octave_${name}
         COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_${name}.m ${OCTAVE_MODULE_DIR})
     set_tests_properties(octave_${name} PROPERTIES TIMEOUT 300 LABELS octave)
 endforeach()
-# Files written whole or not at all: the permission cases without root's
+# The rooms' own units (matlab/+velkora), each room's tests named after it.
+foreach(room model board spectrum check)
+    add_test(NAME octave_${room}
+        COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_${room}.m ${OCTAVE_MODULE_DIR})
+    set_tests_properties(octave_${room} PROPERTIES TIMEOUT 300 LABELS octave)
+endforeach()
+# The file room: files written whole or not at all, the permission cases without root's
 # rights, the full disk on a tmpfs that only root can mount.
-foreach(case names read-only full-disk)
+foreach(case names read-only full-disk attributes)
     set(run_case ${OCTAVE_TEST_RUN})
     if(case STREQUAL "read-only")
         set(run_case sh ${PROJECT_SOURCE_DIR}/tests/octave/run_unprivileged.sh ${OCTAVE_TEST_RUN})
     endif()
-    add_test(NAME octave_velkora_files_${case}
-        COMMAND ${run_case} ${PROJECT_SOURCE_DIR}/tests/octave/test_velkora_files.m
+    add_test(NAME octave_file_${case}
+        COMMAND ${run_case} ${PROJECT_SOURCE_DIR}/tests/octave/test_file.m
             ${OCTAVE_MODULE_DIR} ${case})
-    set_tests_properties(octave_velkora_files_${case} PROPERTIES TIMEOUT 300 LABELS octave
+    set_tests_properties(octave_file_${case} PROPERTIES TIMEOUT 300 LABELS octave
         SKIP_RETURN_CODE 77)
 endforeach()
 add_test(NAME octave_matlab_files

@@ -1,4 +1,4 @@
-function ok = velkora_check()
+function ok = velkora_check(varargin)
 %VELKORA_CHECK Check once, after installing, that the board commands work here.
 %   velkora_check
 %   ok = velkora_check
@@ -28,6 +28,9 @@ function ok = velkora_check()
 %   Example, after adding the folder of the modules to the path:
 %     velkora_check
 
+  if nargin > 0
+    error('velkora:badParameter', 'velkora_check takes no inputs: call velkora_check');
+  end
   names = {'ExciteAcquire', 'RunSequence', 'HaltBoard', 'BoardState', 'FetchSamples', 'DriverTrace'};
   found = false(1, numel(names));
   for k = 1:numel(names)

@@ -91,7 +91,10 @@ function h = velkora_health(p, varargin)
 %   noise, and the findings. Unless 'Quiet', the figures are printed.
 %
 %   Errors: velkora:badParameter (p, file or an option, every run checked
-%   before the first board call), then as velkora_measure.
+%   before the first board call), velkora:cannotWrite (a file that cannot
+%   be written, refused before the first board call too; the picture is
+%   written whole or not at all, an old file left as it was), then as
+%   velkora_measure.
 %
 %   Example: a new board, sample out, at the receiver of the usual
 %   experiment.
@@ -111,6 +114,8 @@ function h = velkora_health(p, varargin)
     if any(strcmpi(file, {'Quiet', 'Timeout'}))
       error('velkora:badParameter', '%s: option %s needs its value', caller, file);
     end
+    % Refused now rather than after minutes of runs.
+    velkora.file.writable_target(file, caller);
     args = args(2:end);
   end
   options = velkora.check.options(args, struct('Quiet', false, 'Timeout', []), caller);
@@ -120,7 +125,9 @@ function h = velkora_health(p, varargin)
   end
   params = velkora.board.experiment_parameters(p, caller);
   speedup = velkora.board.speedup();
-  plan = health_plan(params, expected_sw_khz(params), speedup);
+  % The width the receiver will choose, for the plan checked before the first run.
+  expected_sw_khz = params.adc_freq * 1000 / velkora.board.receiver_decimation(params);
+  plan = health_plan(params, expected_sw_khz, speedup);
   check_plan(plan, options, caller);
   pass_on = {};
   if ~isempty(options.Timeout)
@@ -143,7 +150,7 @@ function h = velkora_health(p, varargin)
   values = [];
   for k = 1:numel(plan.ringdown)
     m = velkora_measure(plan.ringdown(k), 'Quiet', true, pass_on{:});
-    u = velkora.health.ideal_receiver_frame(m.fid, 1, noise.dc_counts, noise.iq_gain, noise.iq_phase_deg);
+    u = ideal_receiver_frame(m.fid, 1, noise.dc_counts, noise.iq_gain, noise.iq_phase_deg);
     times = [times; m.params.trans_time + 1e6 * m.t]; %#ok<AGROW>
     values = [values; u]; %#ok<AGROW>
     if k == 1
@@ -161,13 +168,10 @@ function h = velkora_health(p, varargin)
   clock = velkora.health.scan_clock(plan.clock, plan.clock_period_s, speedup, timeout_s);
 
   h = struct();
-  h.noise_counts = noise.noise_counts;
-  h.noise_growth = noise.noise_growth;
-  h.dc_counts = noise.dc_counts;
-  h.dc_sd_counts = noise.dc_sd_counts;
-  h.iq_gain = noise.iq_gain;
-  h.iq_phase_deg = noise.iq_phase_deg;
-  h.image_rejection_db = noise.image_rejection_db;
+  for name = {'noise_counts', 'noise_growth', 'dc_counts', 'dc_sd_counts', 'iq_gain', ...
+              'iq_phase_deg', 'image_rejection_db'}
+    h.(name{1}) = noise.(name{1});
+  end
   h.ringdown_counts = ring.counts;
   h.ringdown_tau_us = ring.tau_us;
   h.trans_time_us = ring.trans_time_us;
@@ -199,16 +203,6 @@ function h = velkora_health(p, varargin)
                           'noise_rms', noise_rms, 'trans_time_us', params.trans_time, ...
                           'sw_khz', sw_khz), file);
   end
-end
-
-function sw_khz = expected_sw_khz(params)
-  % The width the receiver would choose (as velkora.board.expected_run_seconds
-  % works it out), for the plan checked before the first run.
-  decimation = round(params.adc_freq * 1000 / params.SW);
-  if ~(params.SW > 0) || isnan(decimation)
-    decimation = 65535;
-  end
-  sw_khz = params.adc_freq * 1000 / min(65535, max(4, decimation));
 end
 
 function plan = health_plan(params, sw_khz, speedup)
@@ -351,4 +345,21 @@ function print_health(h, noise, params, sw_khz)
   for k = 1:numel(h.findings)
     fprintf('  finding: %s\n', h.findings{k});
   end
+end
+
+function u = ideal_receiver_frame(fid, scans, dc_counts, gain, phase_deg)
+  % A FID as an ideal receiver would have read it: the DC offset and the imbalance undone.
+  % fid        first + i*second, the sum of scans scans
+  % dc_counts  1-by-2, the DC offset per scan of each channel
+  % gain, phase_deg  the second channel's gain and phase error against
+  %            the first
+  %
+  % The receiver reads first = Re u, second = g Im(e^(i phi) u), then adds
+  % the offset of every scan; so Re u = first and
+  % Im u = (second / g - sin(phi) first) / cos(phi). Noise that was
+  % circular before the mixers is circular again, of the first channel's
+  % standard deviation in both parts.
+  first = real(fid) - scans * dc_counts(1);
+  second = imag(fid) - scans * dc_counts(2);
+  u = first + 1i * (second / gain - sind(phase_deg) * first) / cosd(phase_deg);
 end

@@ -66,9 +66,13 @@ function [m, history] = velkora_live(p, varargin)
 %                seconds    when the run's data were in, s since the start
 %
 %   Errors: velkora:badParameter for a bad p, 'Repeats', 'Adjust' (not a
-%   function handle, or one that takes fewer than 3 inputs) or option of
-%   velkora_measure, before any figure is touched or any run made; then
-%   velkora_measure's errors.
+%   function handle, one of a function that does not exist, takes fewer
+%   than 3 inputs or returns nothing) or option of velkora_measure,
+%   before any figure is touched or any run made; velkora:adjustFailed
+%   when the Adjust function fails after a run (an error of its own, a
+%   call it cannot take, or a p that velkora_measure would refuse): the
+%   board is halted and the message names the function and carries its
+%   own; then velkora_measure's errors.
 %
 %   Example: step SF by 20 Hz a run and watch the line walk; close the
 %   window to stop.
@@ -90,18 +94,20 @@ function [m, history] = velkora_live(p, varargin)
           'or more, or Inf']);
   end
   adjust = options.Adjust;
-  adjust_inputs = inputs_taken(adjust);
-  if ~(isempty(adjust) || (isa(adjust, 'function_handle') && adjust_inputs >= 3))
+  [adjust_inputs, adjust_outputs, adjust_found] = inputs_taken(adjust);
+  if ~(isempty(adjust) || (isa(adjust, 'function_handle') && adjust_inputs >= 3 && ...
+                           adjust_outputs ~= 0 && adjust_found))
     error('velkora:badParameter', ['velkora_live: option Adjust must be a function ' ...
-          'p = f(p, m, k) or p = f(p, m, k, line)']);
+          'p = f(p, m, k) or p = f(p, m, k, line), not %s'], describe(adjust));
   end
   passed_on = options_to_pass_on(varargin);
   % Everything velkora_measure would refuse at the first run, refused
   % before the figure is touched.
-  velkora.board.refuse_unrunnable(velkora.board.experiment_parameters(p, 'velkora_live'), velkora.board.measure_options(passed_on, 'velkora_live'), ...
-              'velkora_live');
+  run_options = velkora.board.measure_options(passed_on, 'velkora_live');
+  velkora.board.refuse_unrunnable(velkora.board.experiment_parameters(p, 'velkora_live'), ...
+                                  run_options, 'velkora_live');
 
-  figure_handle = velkora.draw.live_figure();
+  figure_handle = live_figure();
   clf(figure_handle);
   view = [];
   m = [];
@@ -125,30 +131,70 @@ function [m, history] = velkora_live(p, varargin)
     view = show_run(figure_handle, view, v, m, k);
     drawnow;
     if k < repeats && ~isempty(adjust)
+      measured_line = [];
       if adjust_inputs >= 4
         measured_line = history(k);
         measured_line.found = v.line.found;
-        p = adjust(p, m, k, measured_line);
-      else
-        p = adjust(p, m, k);
       end
+      p = adjusted(adjust, adjust_inputs, p, m, k, measured_line, run_options);
     end
   end
 end
 
-function count = inputs_taken(f)
+function p = adjusted(adjust, inputs, p, m, k, measured_line, run_options)
+  % The user's function called after run k, and the p it returns checked
+  % as the first was. It fails in the user's own terms (an error of its
+  % own, a builtin such as @sin that takes one input, a p that cannot
+  % run): the board is halted, so that nothing of this session runs on,
+  % and velkora:adjustFailed names the function and carries its message.
+  try
+    if inputs >= 4
+      p = adjust(p, m, k, measured_line);
+    else
+      p = adjust(p, m, k);
+    end
+    velkora.board.refuse_unrunnable(velkora.board.experiment_parameters(p, 'velkora_live'), ...
+                                    run_options, 'velkora_live');
+  catch err
+    HaltBoard;
+    error('velkora:adjustFailed', 'velkora_live: the Adjust function %s failed after run %d: %s', ...
+          func2str(adjust), k, err.message);
+  end
+end
+
+function [count, outputs, found] = inputs_taken(f)
   % How many inputs f takes: Inf for varargin, 3 when it cannot be told
-  % (the form every Adjust function has taken).
+  % (a builtin: the form every Adjust function has taken); how many
+  % outputs (-1 when it cannot be told); whether the function it names
+  % exists. A handle to a function that is nowhere is found out here,
+  % not after the first run.
   count = 3;
-  if isa(f, 'function_handle')
-    try
-      count = nargin(f);
-    catch
-      count = 3;
-    end
-    if count < 0
-      count = Inf;
-    end
+  outputs = -1;
+  found = true;
+  if ~isa(f, 'function_handle')
+    return;
+  end
+  try
+    count = nargin(f);
+    outputs = nargout(f);
+  catch
+    % A builtin does not tell; a handle to a local function of the
+    % caller's file does, so exist (which cannot see those) is asked only
+    % here.
+    count = 3;
+    name = func2str(f);
+    found = ~isempty(strfind(name, '(')) || exist(name) ~= 0;
+  end
+  if count < 0
+    count = Inf;
+  end
+end
+
+function text = describe(value)
+  if isa(value, 'function_handle')
+    text = func2str(value);
+  else
+    text = sprintf('a %s', class(value));
   end
 end
 
@@ -219,5 +265,28 @@ function set_band(band, x_limits, y_limits)
     set(band, 'XData', x_limits([1 2 2 1]), 'YData', y_limits([1 1 2 2]), 'Visible', 'on');
   else
     set(band, 'Visible', 'off');
+  end
+end
+
+function figure_handle = live_figure()
+  % The figure a live view draws into: the current one, or a new one.
+  % The current figure when one is open. Otherwise a new figure, shown
+  % where there is a display and drawn unseen (velkora.draw.invisible_figure) where
+  % there is none: in Octave without a window system a figure shown goes
+  % to gnuplot's text terminal, which prints each redraw as a picture of
+  % characters after warnings, in the middle of the caller's output.
+  figure_handle = get(0, 'CurrentFigure');
+  if ~isempty(figure_handle)
+    return;
+  end
+  if exist('OCTAVE_VERSION', 'builtin')
+    shown = feval('have_window_system');
+  else
+    shown = usejava('awt');
+  end
+  if shown
+    figure_handle = figure();
+  else
+    figure_handle = velkora.draw.invisible_figure();
   end
 end

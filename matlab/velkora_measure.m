@@ -82,7 +82,8 @@ function m = velkora_measure(p, varargin)
 %   one is needed, a value outside the board's limits (num_points 1 to
 %   16384, num_scans at least 1, pulse_time and trans_time at least
 %   0.065 us, amplitude 0 to 1, adc_freq above 0, shape 'hard' or
-%   'sinc'), a bad option name or value, a run expected to last more
+%   'sinc'), an SF or SW not above 0 (the board would run them, but
+%   nothing measured there can be processed or saved), a bad option name or value, a run expected to last more
 %   than a day, or forever, without 'Timeout'; all found before the
 %   board is opened), velkora:rejected (ExciteAcquire refused what only
 %   the board can refuse; its text is the message and nothing is fetched),
@@ -139,7 +140,7 @@ function m = velkora_measure(p, varargin)
     saturated = saturated || step.saturated;
   end
   fid = sum(runs, 2);
-  velkora.board.warn_unless_cycle_recovered(runs, 'velkora_measure');
+  warn_unless_cycle_recovered(runs, steps, 'velkora_measure');
   if saturated
     warning('velkora:saturated', ['acquired samples sit at the int32 limits: ' ...
             'use fewer scans or less amplitude']);
@@ -158,9 +159,10 @@ function m = velkora_measure(p, varargin)
   m.acq_time_ms = acq_time_ms;
   m.status = status;
   m.scans = scans;
-  m.t = (0:n - 1)' / sw_hz;
+  [f_hz, t] = velkora.spectrum.offsets_and_times(n, sw_hz);
+  m.t = t;
   m.fid = fid;
-  m.f_hz = ((0:n - 1)' - floor(n / 2)) * (sw_hz / n);
+  m.f_hz = f_hz;
   m.spectrum = fftshift(fft(fid));
   m.saturated = saturated;
   m.started = started;
@@ -284,5 +286,81 @@ function [status, scans] = follow_board(num_scans, expected_s, timeout_s, speedu
             '(option Timeout)'], double(scans), num_scans, timeout_s);
     end
     velkora.board.sleep_seconds(poll_s);
+  end
+end
+
+function recovered = warn_unless_cycle_recovered(runs, steps_deg, caller)
+  % Warn when the first run of a phase cycle read more than the later ones.
+  % runs       num_points-by-K: each run's FID turned back by its phase
+  %            step, so that the sample's signal is alike in every run
+  % steps_deg  the K transmit phase steps, degrees
+  % caller     the calling function's name, for the message
+  %
+  % A sample that had not recovered from the run before reads less in the
+  % runs that follow the first closely: the first run, after however long
+  % a pause, is the strongest. Each run's share of the signal is its
+  % projection on the sum of the other runs (whose noise is independent
+  % of its own), with each run's offset (the mean of its last quarter)
+  % taken away and the FID's first points (a ringing probe's) left out;
+  % what does not follow the transmit phase (the DC offset, the
+  % quadrature image) lies off the signal's frequencies and hardly
+  % projects. The share's standard deviation is the run's noise (from its
+  % spectrum's baseline) over that sum's norm. When the first run's share
+  % exceeds the mean of the later ones by more than 5 standard deviations
+  % of that difference and by more than 2 % of the first, the warning
+  % velkora:notRecovered says so, naming 'Wait', and recovered is false.
+  %
+  % A quadrature imbalance leaves in each run, turned back, the image of
+  % the signal times exp(-2i*step): on resonance the image lies on the
+  % line itself and does project, alternately up and down in a cycle of
+  % four. So the first run is compared only with the later runs whose
+  % image turns as its own (0 and 180 degrees: the third of four, the
+  % second of two); the image then adds alike to both sides.
+  recovered = true;
+  count = size(runs, 2);
+  points = size(runs, 1);
+  if count < 2 || points < 16
+    return;
+  end
+  tail = floor(0.75 * points) + 1:points;
+  runs = runs - repmat(sum(runs(tail, :), 1) / numel(tail), points, 1);
+  % The noise per point and channel, from each run's spectrum.
+  noise = zeros(1, count);
+  spectra = fft(runs);
+  for k = 1:count
+    noise(k) = velkora.spectrum.baseline_noise_rms(spectra(:, k)) / sqrt(points);
+  end
+  % A ringing probe's first points are left out: broadband and large,
+  % they would weigh more than the lines, and a receiver's imbalance
+  % makes them differ from run to run.
+  first = min(max(32, floor(points / 64)), floor(points / 4)) + 1;
+  runs = runs(first:end, :);
+  summed = sum(runs, 2);
+  share = zeros(1, count);
+  share_sd = zeros(1, count);
+  for k = 1:count
+    % On the sum of the other runs, whose noise is not this run's own.
+    others = summed - runs(:, k);
+    power = real(others' * others);
+    if ~(power > 0 && isfinite(power))
+      return;
+    end
+    share(k) = real(others' * runs(:, k)) / power;
+    share_sd(k) = noise(k) / sqrt(power);
+  end
+  image_turn = exp(-2i * pi / 180 * steps_deg(:).');
+  alike = find(abs(image_turn(2:end) - image_turn(1)) < 1e-9) + 1;
+  if isempty(alike)
+    alike = 2:count;
+  end
+  later = sum(share(alike)) / numel(alike);
+  difference_sd = sqrt(share_sd(1) ^ 2 + sum(share_sd(alike) .^ 2) / numel(alike) ^ 2);
+  excess = share(1) - later;
+  recovered = ~(excess > 5 * difference_sd && excess > 0.02 * share(1));
+  if ~recovered
+    warning('velkora:notRecovered', ['%s: the later runs of the cycle read %.2f of the ' ...
+            'first run''s signal: the sample had not recovered between runs, so the cycle ' ...
+            'does not cancel what it should: give ''Wait'' of about 5*T1'], caller, ...
+            later / share(1));
   end
 end

@@ -43,13 +43,7 @@ function r = velkora_noise(p, varargin)
 
   fid = double(m.fid);
   F = velkora.model.fid_lines(fid, 1000 * m.sw_khz, 0);
-  residual = fid - F.dc;
-  if ~isempty(F.s)
-    residual = residual - velkora.model.damped_columns(F.s, 0, numel(fid)) * F.amplitude;
-  end
-  if ~isempty(F.ringdown.s)
-    residual = residual - velkora.model.damped_columns(F.ringdown.s, 0, numel(fid)) * F.ringdown.amplitude;
-  end
+  residual = fid - velkora.model.model_samples(F, numel(fid));
   % Samples the model could not fit (first_sample) are left out.
   residual = residual(F.first_sample + 1:end);
 

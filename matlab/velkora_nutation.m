@@ -22,6 +22,14 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
 %   largest. Put the line on resonance first (velkora_find_resonance) and
 %   let the pulse times reach past the 180 degree pulse.
 %
+%   A real probe's B1 is not the same over the sample: the parts of the
+%   sample turn at rates spread about the mean, and the nutation curve
+%   decays with the pulse. The fit takes that spread too (B1 Gaussian
+%   over the sample, its relative standard deviation b1_spread) where it
+%   lowers chi-squared by more than 9, and pulse90_us is then the pulse
+%   that gives the most signal, a little shorter than a quarter turn of
+%   the mean B1 (velkora.series.fit_nutation_spread).
+%
 %   How far to trust it: pulse90_sd_us is the standard error from each
 %   run's noise (the Cramer-Rao bound of the fit), widened when the
 %   signals scatter about the fit by more than their noise; on the
@@ -63,10 +71,18 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
 %                      scans, along the phase of the fit's A, so positive
 %                      up to 180 degrees and negative past it
 %     signal_sd        the standard error of each signal, counts
-%     pulse90_us       the fitted 90 degree pulse, microseconds
+%     pulse90_us       the fitted 90 degree pulse, microseconds: the pulse
+%                      that gives the most signal (with a B1 spread, a
+%                      little shorter than a quarter turn of the mean B1)
 %     pulse90_sd_us    its standard error (above)
 %     pulse180_us      twice pulse90_us
-%     fit_amplitude    abs(A): the signal of a 90 degree pulse, counts
+%     fit_amplitude    abs(A): the signal of a 90 degree pulse of the mean
+%                      B1 were B1 uniform (the line's whole
+%                      magnetisation), counts
+%     b1_spread        the relative standard deviation of B1 over the
+%                      sample that the series shows (0 when it shows
+%                      none, see above; NaN without a line)
+%     b1_spread_sd     its standard error (NaN when 0)
 %     offset_hz        the followed line's offset from SF, Hz, from the
 %                      fit of the strongest run
 %     signal_repeated  the signal of the first pulse time, measured again
@@ -107,22 +123,13 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
   pulse_times_us = double(pulse_times_us(:));
   % The first pulse time again at the end tells whether the sample recovered.
   run_times_us = [pulse_times_us; pulse_times_us(1)];
-  for k = 1:numel(run_times_us)
-    params.pulse_time = run_times_us(k);
-    velkora.board.refuse_unrunnable(params, options, caller);
-  end
-
   count = numel(run_times_us);
-  runs = cell(count, 1);
+  plan = repmat(params, count, 1);
   for k = 1:count
-    params.pulse_time = run_times_us(k);
-    runs{k} = velkora_measure(params, 'Quiet', true, options.pass_on{:});
-    if ~options.Quiet
-      fprintf('nutation %d of %d: pulse %g us\n', k, count, run_times_us(k));
-    end
+    plan(k).pulse_time = run_times_us(k);
   end
-  measurements = [runs{1:end - 1}]';
-  repeat = runs{end};
+  [measurements, repeat] = velkora.series.measure_runs(plan, options, caller, ...
+      @(k) sprintf('nutation %d of %d: pulse %g us', k, count, run_times_us(k)));
 
   [values, values_sd, line] = velkora.series.line_signals([measurements; repeat]);
   r = struct();
@@ -133,6 +140,8 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
   r.pulse90_sd_us = NaN;
   r.pulse180_us = NaN;
   r.fit_amplitude = NaN;
+  r.b1_spread = NaN;
+  r.b1_spread_sd = NaN;
   r.offset_hz = line.offset_hz;
   r.signal_repeated = NaN;
   r.measurements = measurements;
@@ -143,25 +152,70 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
     return;
   end
   series = 1:numel(pulse_times_us);
-  model = @(pulse90_us) velkora.series.nutation_signal(pulse_times_us, pulse90_us, line.offset_hz);
+  model = @(pulse90_us) nutation_signal(pulse_times_us, pulse90_us, line.offset_hz);
   % The grid reaches down to where the sampling of the pulse times would
   % alias and up to where the longest pulse turns by little.
   spacing = min(diff(unique(pulse_times_us)));
-  fit = velkora.series.fit_scaled_curve(values(series), values_sd(series), model, ...
+  uniform = velkora.series.fit_scaled_curve(values(series), values_sd(series), model, ...
                          [spacing / 2, 10 * max(pulse_times_us)]);
+  % A probe whose B1 is not the same over the sample: its spread fitted
+  % too, and the pulse of the most signal taken.
+  fit = velkora.series.fit_nutation_spread(values(series), values_sd(series), pulse_times_us, ...
+                                           line.offset_hz, uniform);
   along = conj(fit.scale) / abs(fit.scale);
   r.signal = real(values(series) * along);
   r.signal_sd = values_sd(series);
-  r.pulse90_us = fit.x;
-  r.pulse90_sd_us = fit.x_sd;
-  r.pulse180_us = 2 * fit.x;
+  r.pulse90_us = fit.best_us;
+  r.pulse90_sd_us = fit.best_sd_us;
+  r.pulse180_us = 2 * fit.best_us;
   r.fit_amplitude = abs(fit.scale);
+  r.b1_spread = fit.spread;
+  r.b1_spread_sd = fit.spread_sd;
   r.signal_repeated = real(values(end) * along);
   if ~options.Quiet
     fprintf('90 degree pulse %.5g +- %.2g us, 180 degree pulse %.5g us\n', r.pulse90_us, ...
             r.pulse90_sd_us, r.pulse180_us);
+    if ~fit.uniform
+      fprintf('B1 spread over the sample %.3g +- %.2g (relative standard deviation)\n', ...
+              r.b1_spread, r.b1_spread_sd);
+    end
   end
   velkora.series.warn_unless_fit_holds(fit, caller, ['runs that do not start from equilibrium: give ''Wait'' ' ...
                         'and, for more than one scan, a repetition delay of 5*T1 or more']);
   velkora.series.warn_unless_recovered(values(1), values(end), max(values_sd([1 end])), caller);
+end
+
+function [g, dg] = nutation_signal(pulse_us, pulse90_us, offset_hz)
+  % The transverse magnetisation a hard pulse leaves, as the receiver reads it.
+  % pulse_us    the pulses' lengths, us (a column)
+  % pulse90_us  the 90 degree pulse on resonance, us: the nutation rate is
+  %             a quarter turn per pulse90_us
+  % offset_hz   the line's offset from SF, Hz
+  %
+  % A hard pulse of phase 0 turns the magnetisation, from equilibrium
+  % (0, 0, 1), about the effective field (w1, 0, dw) of the frame turning
+  % at SF, w1 = (pi/2)/pulse90_us and dw = 2*pi*offset_hz*1e-6 rad/us, by
+  % the angle |(w1, 0, dw)|*pulse_us. With n = (w1, 0, dw)/|(w1, 0, dw)|
+  % and that angle phi, Rodrigues' rotation gives
+  %   (x, y) = (n_x*n_z*(1 - cos(phi)), -n_x*sin(phi))
+  % and the receiver reads -y + 1i*x (a 90 degree pulse on resonance
+  % reads 1):
+  %   g = n_x*sin(phi) + 1i*n_x*n_z*(1 - cos(phi))
+  % Off resonance the pulse turns less far from z and the line comes out
+  % with a phase that grows with the pulse; relaxation during the pulse
+  % is left out. dg is the derivative of g in pulse90_us.
+  w1 = (pi / 2) / pulse90_us;
+  dw = 2 * pi * offset_hz * 1e-6;
+  w = hypot(w1, dw);
+  nx = w1 / w;
+  nz = dw / w;
+  phi = w * pulse_us;
+  g = nx * sin(phi) + 1i * nx * nz * (1 - cos(phi));
+  % Derivatives in w1, then in pulse90_us: dw1/dpulse90 = -w1/pulse90.
+  dnx = dw ^ 2 / w ^ 3;
+  dnz = -w1 * dw / w ^ 3;
+  dphi = pulse_us * (w1 / w);
+  dg_dw1 = dnx * sin(phi) + nx * cos(phi) .* dphi + ...
+           1i * ((dnx * nz + nx * dnz) * (1 - cos(phi)) + nx * nz * sin(phi) .* dphi);
+  dg = dg_dw1 * (-w1 / pulse90_us);
 end

@@ -1,4 +1,4 @@
-function h = velkora_plot(x, file)
+function h = velkora_plot(x, file, varargin)
 %VELKORA_PLOT Draw a measurement, a processed spectrum, or several overlaid: every line and the noise.
 %   h = velkora_plot(m)
 %   h = velkora_plot(m, file)
@@ -74,7 +74,12 @@ function h = velkora_plot(x, file)
 %   The file is written whole or not at all: the picture goes into a
 %   file beside it first, renamed over it once complete, so that a
 %   failure or Ctrl-C leaves an old file as it was. The name is taken
-%   literally, whatever it holds ($, quotes, brackets, a leading ~).
+%   literally, whatever it holds ($, quotes, brackets, * and ?, a
+%   leading ~), in MATLAB as in Octave. A file replaced keeps its
+%   permissions (a private file stays private), and its owner and group
+%   where the system has them and lets you set them; a new file gets the
+%   permissions your umask gives. Writing to a symbolic link replaces the
+%   file it names, whole, and the link stays.
 %
 %   Example:
 %     m = velkora_measure();
@@ -87,6 +92,10 @@ function h = velkora_plot(x, file)
 
   if nargin < 1
     error('velkora:badParameter', 'velkora_plot: give a measurement of velkora_measure');
+  end
+  if nargin > 2
+    error('velkora:badParameter', ['velkora_plot takes a measurement or spectrum (or a cell ' ...
+          'array of them) and a file name, no more: velkora_plot(m, file)']);
   end
   items = plot_items(x);
   writing = nargin > 1;
@@ -107,7 +116,8 @@ function h = velkora_plot(x, file)
       velkora.draw.measurement(figure_handle, x);
     end
     if writing
-      velkora.file.write_whole_file(file, @(partial) velkora.draw.write_png(figure_handle, partial), 'velkora_plot');
+      velkora.file.write_whole_file(file, velkora.draw.png_bytes(figure_handle, 'velkora_plot'), ...
+                                    'velkora_plot');
     end
   catch failure
     if writing
@@ -163,8 +173,7 @@ function item = checked_item(item, which)
   for k = 1:size(numbers, 1)
     [name, holder] = numbers{k, :};
     if isfield(holder, name) && ~(strcmp(name, 'scans') && isempty(holder.(name))) && ...
-       ~(isnumeric(holder.(name)) && isscalar(holder.(name)) && ...
-                                  isreal(holder.(name)) && isfinite(holder.(name)))
+       ~velkora.check.is_finite_scalar(holder.(name))
       error('velkora:badParameter', '%s: the measurement''s %s must be a finite number', ...
             caller, name);
     end

@@ -8,7 +8,9 @@ function s = velkora_process(m, varargin)
 %   m is a measurement of velkora_measure. Its FID is first fitted with a
 %   model (see velkora_lines): a sum of exponentially damped lines plus a
 %   constant, the receiver's DC offset, and the probe's ring-down (a
-%   component that dies away within a few samples) apart. The constant
+%   component at 0 Hz that dies away within a few samples) apart; a line
+%   that a field not uniform over the sample broadens is a Voigt line
+%   (see velkora_lines). The constant
 %   and the ring-down are taken away, the FID is multiplied by
 %   exp(-pi*LineBroadening*t), zero-filled and Fourier transformed, and
 %   the spectrum is phased so that its real part is the absorption
@@ -26,8 +28,8 @@ function s = velkora_process(m, varargin)
 %   Options (name-value pairs, names in any case):
 %     'LineBroadening'  Hz, 0 or more (default 0): exponential line
 %                       broadening, added to every line's width
-%     'ZeroFill'        the number of points transformed, at least the
-%                       FID's (default the FID's)
+%     'ZeroFill'        the number of points transformed: a whole number
+%                       from the FID's to 2^24 (default the FID's)
 %     'Phase'           'auto' (default) or [phase0_deg phase1_deg].
 %                       'auto' takes phase1_deg from the time between the
 %                       pulse and the first sample: the transient time
@@ -93,8 +95,9 @@ function s = velkora_process(m, varargin)
 %   Errors: velkora:badParameter (m is not a measurement, its params.SF is
 %   not a finite number above 0, its pulse_time or trans_time is not one
 %   of 0 or more when the phase is automatic, an option that is unknown or
-%   out of range, a ZeroFill shorter than the FID, an SF and a Reference
-%   that give no finite ppm axis).
+%   out of range, a ZeroFill shorter than the FID or longer than 2^24
+%   points, an SF and a Reference that give no finite ppm axis, a call
+%   without m).
 %
 %   Example:
 %     m = velkora_measure(struct('num_scans', 16));
@@ -104,6 +107,7 @@ function s = velkora_process(m, varargin)
 %   See also velkora_measure, velkora_lines, velkora_write_jcamp, velkora_plot.
 
   caller = 'velkora_process';
+  velkora.check.required_inputs(nargin, {'m', 'a measurement of velkora_measure'}, caller);
   m = velkora.check.measurement(m, caller);
   defaults = struct('LineBroadening', 0, 'ZeroFill', [], 'Phase', 'auto', ...
                     'Reference', [0 0], 'DCCorrection', true, 'BackPrediction', true, ...
@@ -136,7 +140,8 @@ function s = velkora_process(m, varargin)
   % The lines, the constant and the ring-down as a model of the FID, the
   % amplitudes also back at the end of the pulse (the transient time
   % before the first sample).
-  model = velkora.model.fid_lines(m.fid, sw_hz, velkora.spectrum.first_sample_delay_s(m.params, phase1_deg, sw_hz));
+  delay_s = velkora.spectrum.first_sample_delay_s(m.params, phase1_deg, sw_hz);
+  model = velkora.model.fid_lines(m.fid, sw_hz, delay_s);
 
   fid = double(m.fid);
   if dc_correction
@@ -165,7 +170,6 @@ function s = velkora_process(m, varargin)
   % a copy of the long spectrum. The lines' FID at the whole samples
   % before the first (velkora.spectrum.predicted_samples) goes in at the end of the
   % transform's window, where the transform puts sample -1, -2, ...
-  first = floor(points / 2);
   if predicting
     [k, before] = velkora.spectrum.predicted_samples(model.amplitude, broadened, samples_before);
     if points > n
@@ -179,11 +183,10 @@ function s = velkora_process(m, varargin)
   else
     raw = fftshift(fft(fid, points));
   end
-  % Both axes in as few passes over their points as can be: the bin
-  % numbers counted from SF's bin, then one multiply; ppm from f_hz with
-  % one multiply and one add (equal to the form in the help but for
+  % Both axes in as few passes over their points as can be: ppm from f_hz
+  % with one multiply and one add (equal to the form in the help but for
   % rounding).
-  f_hz = (-first:points - 1 - first)' * (sw_hz / points);
+  f_hz = velkora.spectrum.offsets_and_times(points, sw_hz);
 
   if isempty(phases)
     phase0_deg = strongest_line_phase(model, at_start, broadened, samples_before, n, ...
@@ -224,20 +227,25 @@ function s = velkora_process(m, varargin)
   s.dc = model.dc;
   s.model = model;
   s.params = m.params;
-  s.started = text_field(m, 'started');
-  s.driver = text_field(m, 'driver');
-  s = velkora.record.with_record(s, m);
+  [s.started, s.driver, note, toolbox] = velkora.record.text_fields(m, 'started', 'driver', ...
+                                                                     'note', 'toolbox');
+  s = with_record(s, m, note, toolbox);
 end
 
 function points = checked_zero_fill(value, n, caller)
-  if isempty(value)
+  % [] (the default) is the FID's own length; any other empty value ({},
+  % '') is a mistake. 2^24 points (a spectrum of 256 MiB) is as many as
+  % a session should be asked to hold: 1e9 would exhaust the memory and
+  % 1e300 is no index at all.
+  most = 2 ^ 24;
+  if isa(value, 'double') && isempty(value)
     points = n;
     return;
   end
   points = velkora.check.number(value, 'ZeroFill', caller);
-  if points ~= round(points) || points < n
-    error('velkora:badParameter', ['%s: option ZeroFill must be a whole number of points, ' ...
-          'at least the FID''s %d'], caller, n);
+  if points ~= round(points) || points < n || points > most
+    error('velkora:badParameter', ['%s: option ZeroFill must be a whole number of points ' ...
+          'from the FID''s %d to %d, not %g'], caller, n, most, points);
   end
 end
 
@@ -262,7 +270,7 @@ function value = measurement_number(params, name, caller)
   if isfield(params, name)
     value = params.(name);
   end
-  if ~(isnumeric(value) && isscalar(value) && isreal(value) && isfinite(value) && value >= 0)
+  if ~(velkora.check.is_finite_scalar(value) && value >= 0)
     error('velkora:badParameter', '%s: the measurement''s params.%s is not a number, 0 or more', ...
           caller, name);
   end
@@ -297,7 +305,7 @@ function phase0_deg = strongest_line_phase(model, at_start, broadened, samples_b
     return;
   end
   height = velkora.spectrum.line_heights(abs(model.amplitude), abs(at_start), real(broadened), n, ...
-                        samples_before, predicted);
+                        samples_before, predicted, model.gauss, model.delay_s * model.sw_hz);
   [~, j] = max(height);
   % The angle of a*z^-D, as angles: no overflow however far back.
   phase0_deg = (angle(model.amplitude(j)) - samples_before * imag(broadened(j))) * 180 / pi;
@@ -318,9 +326,18 @@ function ramp = linear_phase(start_rad, step_rad, points)
   end
 end
 
-function text = text_field(m, name)
-  text = '';
-  if isfield(m, name) && ischar(m.(name))
-    text = m.(name);
+function s = with_record(s, m, note, toolbox)
+  % The fields of velkora_measure that say how a measurement was made
+  % (scans: the total of every run; cycle; wait_s; note; toolbox: the
+  % version of these functions), from m and its texts. A field m lacks,
+  % as in a measurement made before they existed, becomes [] (numbers) or
+  % '' (texts): unknown.
+  for name = {'scans', 'cycle', 'wait_s'}
+    s.(name{1}) = [];
+    if isfield(m, name{1})
+      s.(name{1}) = m.(name{1});
+    end
   end
+  s.note = note;
+  s.toolbox = toolbox;
 end

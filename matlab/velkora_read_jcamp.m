@@ -116,6 +116,7 @@ function x = velkora_read_jcamp(file, varargin)
 %   See also velkora_write_jcamp, velkora_process, velkora_lines, velkora_plot.
 
   caller = 'velkora_read_jcamp';
+  velkora.check.required_inputs(nargin, {'file', 'the name of a JCAMP-DX file'}, caller);
   file = velkora.check.file_name(file, caller, 'fid.jdx');
   options = velkora.check.options(varargin, struct('Block', []), caller);
   choice = velkora.check.block_choice(options.Block, caller);

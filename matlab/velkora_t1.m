@@ -56,7 +56,9 @@ function r = velkora_t1(p, delays_s, varargin)
 %   fraction at the longest Trec is not clearly above the one at the
 %   shortest. So it is for a sample that recovers at once (no T1: every
 %   fraction is 1), one that never does (every fraction 0), and delays
-%   far too short or too long for its T1. When no run holds a line above
+%   far too short or too long for its T1; and when the fitted curve does
+%   not change with T1 over the recovery times (the fractions do not
+%   determine it). When no run holds a line above
 %   the noise, velkora:weakLine says so and T1_s is NaN.
 %
 %   Inputs:
@@ -122,20 +124,8 @@ function r = velkora_t1(p, delays_s, varargin)
   end
   % The reference is repeated at the end to tell whether the sample recovered.
   plan = [reference; series; reference];
-  for k = 1:numel(plan)
-    velkora.board.refuse_unrunnable(plan(k), options, caller);
-  end
-
-  runs = cell(numel(plan), 1);
-  for k = 1:numel(plan)
-    runs{k} = velkora_measure(plan(k), 'Quiet', true, options.pass_on{:});
-    if ~options.Quiet && k > 1 && k < numel(plan)
-      fprintf('T1 series %d of %d: repetition delay %g s\n', k - 1, numel(delays_s), ...
-              delays_s(k - 1));
-    end
-  end
-  measurements = [runs{1:end - 1}]';
-  repeat = runs{end};
+  [measurements, repeat] = velkora.series.measure_runs(plan, options, caller, ...
+                                                       @(k) progress_text(k, delays_s));
   num_scans = params.num_scans;
 
   [values, values_sd, line] = velkora.series.line_signals([measurements; repeat]);
@@ -173,7 +163,8 @@ function r = velkora_t1(p, delays_s, varargin)
   scale = fit.scale;
   r.recovered = (real(values(delayed) / scale) - 1) / (num_scans - 1);
   r.recovered_sd = values_sd(delayed) / abs(scale) / (num_scans - 1);
-  fitted = shows_recovery(recovery_time_s, r.recovered, r.recovered_sd);
+  shows = shows_recovery(recovery_time_s, r.recovered, r.recovered_sd);
+  fitted = shows && isfinite(fit.x_sd);
   if fitted
     r.T1_s = fit.x;
     r.T1_sd_s = fit.x_sd;
@@ -188,7 +179,11 @@ function r = velkora_t1(p, delays_s, varargin)
                           'start from equilibrium, or signal left from one scan at the next pulse']);
   end
   velkora.series.warn_unless_recovered(r.reference, r.reference_repeated, max(values_sd(references)), caller);
-  if isnan(r.T1_s)
+  if shows && ~fitted
+    warning('velkora:noRecovery', ['the recovered fractions (%s) do not determine T1: the ' ...
+            'fitted curve no longer changes with T1 over the recovery times (%g to %g s); ' ...
+            'T1_s is NaN'], mat2str(r.recovered', 2), min(recovery_time_s), max(recovery_time_s));
+  elseif isnan(r.T1_s)
     warning('velkora:noRecovery', ['the recovered fractions (%s) show no recovery to fit: ' ...
             'T1 is not set, far shorter than the shortest or far longer than the longest ' ...
             'recovery time (%g to %g s); T1_s is NaN'], mat2str(r.recovered', 2), ...
@@ -224,5 +219,14 @@ function warn_if_transverse_left(line, reference)
     warning('velkora:transverseResidual', ['%.0f %% of the signal is left at the end of the ' ...
             'acquisition window: it reaches the next pulse and the fit''s model does not ' ...
             'hold: lengthen the window or the shortest delay'], 100 * left);
+  end
+end
+
+function text = progress_text(k, delays_s)
+  % A line for each run of the series; none for the two references.
+  text = '';
+  if k > 1 && k <= numel(delays_s) + 1
+    text = sprintf('T1 series %d of %d: repetition delay %g s', k - 1, numel(delays_s), ...
+                   delays_s(k - 1));
   end
 end

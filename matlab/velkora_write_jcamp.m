@@ -55,7 +55,12 @@ function velkora_write_jcamp(x, file, varargin)
 %   The file is written whole or not at all: it is written beside its
 %   final name and renamed when complete, so a failure or Ctrl-C leaves
 %   neither a partial file nor a changed old one. The name is taken
-%   literally, whatever it holds ($, quotes, brackets, a leading ~).
+%   literally, whatever it holds ($, quotes, brackets, * and ?, a
+%   leading ~), in MATLAB as in Octave. A file replaced keeps its
+%   permissions (a private file stays private), and its owner and group
+%   where the system has them and lets you set them; a new file gets the
+%   permissions your umask gives. Writing to a symbolic link replaces the
+%   file it names, whole, and the link stays.
 %
 %   Errors: velkora:badParameter (x is neither a measurement nor a
 %   spectrum, it holds NaN or Inf, a parameter is neither a number nor a
@@ -73,6 +78,8 @@ function velkora_write_jcamp(x, file, varargin)
 %   See also velkora_measure, velkora_process, velkora_read_jcamp.
 
   caller = 'velkora_write_jcamp';
+  velkora.check.required_inputs(nargin, {'x', 'a measurement or a spectrum'; ...
+                                          'file', 'the name of the file to write'}, caller);
   is_measurement = isstruct(x) && isscalar(x) && isfield(x, 'fid');
   if is_measurement
     x = velkora.check.measurement(x, caller);
@@ -113,5 +120,5 @@ function velkora_write_jcamp(x, file, varargin)
     text = [velkora.jcamp.header_text(x, options, 'NMR SPECTRUM', x.sf_mhz, own, caller), ...
             velkora.jcamp.spectrum_pages(x)];
   end
-  velkora.jcamp.write_whole(file, text, caller);
+  velkora.file.write_whole_file(file, text, caller);
 end

@@ -206,6 +206,48 @@ for k = 1:numel(files)
   end
 end
 
+%% The rooms depend one way (docs/toolbox.md): a room calls only the rooms
+%% listed for it here. And no package function is called from a file that
+%% has a local function of its name, which Octave would call instead.
+may_call = struct('model', {{}}, 'jcamp', {{}}, 'check', {{}}, 'file', {{}}, ...
+                  'record', {{'check'}}, 'board', {{'check'}}, ...
+                  'spectrum', {{'model', 'check'}}, 'health', {{'board', 'spectrum'}}, ...
+                  'series', {{'board', 'model'}}, 'draw', {{'spectrum', 'file', 'record'}});
+for k = 1:numel(rooms)
+  [~, room] = fileparts(rooms{k});
+  room = room(2:end);
+  if ~isfield(may_call, room)
+    failures{end + 1} = sprintf('the room +%s has no place among the arrows', room);
+    continue;
+  end
+  listing = dir(fullfile(rooms{k}, '*.m'));
+  for j = 1:numel(listing)
+    code = regexprep(fileread(fullfile(rooms{k}, listing(j).name)), '(?m)^\s*%[^\n]*', '');
+    called = regexp(code, 'velkora\.(\w+)\.\w', 'tokens');
+    called = unique(cellfun(@(x) x{1}, called, 'UniformOutput', false));
+    for c = 1:numel(called)
+      if ~strcmp(called{c}, room) && ~any(strcmp(called{c}, may_call.(room)))
+        failures{end + 1} = sprintf('+%s/%s calls the room %s', room, listing(j).name, called{c});
+      end
+    end
+  end
+end
+callers = [glob(fullfile(folder, '*.m')); glob(fullfile(folder, '+velkora', '+*', '*.m'))];
+for k = 1:numel(callers)
+  text = fileread(callers{k});
+  [~, own] = fileparts(callers{k});
+  locals = [{own}, regexp(text, '(?m)^\s*function\s+(?:\[[^\]]*\]\s*=\s*|\w+\s*=\s*)?(\w+)', ...
+                             'tokens')];
+  locals = cellfun(@(x) char(x), locals, 'UniformOutput', false);
+  code = regexprep(text, '(?m)^\s*%[^\n]*', '');
+  for c = regexp(code, 'velkora\.\w+\.(\w+)', 'tokens')
+    if any(strcmp(c{1}{1}, locals))
+      failures{end + 1} = sprintf('%s calls a package function of its own local name %s', ...
+                                  callers{k}, c{1}{1});
+    end
+  end
+end
+
 % The version a measurement records is the project's, which the release
 % zips are named by.
 project = regexp(fileread(fullfile(fileparts(folder), 'CMakeLists.txt')), ...

@@ -114,4 +114,29 @@ difference = norm(real(both{2}.spectrum(line) - both{1}.spectrum(line))) / ...
 check(difference < 0.02, 'phased with and without the receiver phase, the line differs by %.3g', ...
       difference);
 
+%% A four-step cycle on resonance through an imbalanced receiver: the
+%% image lies on the line and alternates with the step, which is no sign
+%% of a sample that had not recovered (no T1: every run starts from
+%% equilibrium, so no warning in any seed); with T1 300 ms and the runs
+%% back to back at real time, run 2 starts from about
+%% 1 - exp(-20/300) = 0.06 of equilibrium: the warning.
+on_resonance = struct('SF', 21.305, 'num_points', 1024, 'num_scans', 2);
+warned = {};
+for seed = 1:4
+  simulate_sample('1e9', sprintf('%d', seed), 'IQ_IMBALANCE', '1.04,3', 'RX_PHASE_DEG', '35');
+  lastwarn('');
+  velkora_measure(on_resonance, 'Quiet', true, 'Cycle', 4);
+  [~, id] = lastwarn();
+  if ~isempty(id)
+    warned{end + 1} = sprintf('seed %d: %s', seed, id);
+  end
+end
+check(isempty(warned), 'image on resonance, no T1: %s', strjoin(warned, ', '));
+simulate_sample('1', '5', 'IQ_IMBALANCE', '1.04,3', 'RX_PHASE_DEG', '35', 'T1_MS', '300');
+pause(1.6);  % 5 T1 of real time: the first run starts from equilibrium
+lastwarn('');
+velkora_measure(setfield(on_resonance, 'num_scans', 1), 'Quiet', true, 'Cycle', 4);
+[~, id] = lastwarn();
+check(strcmp(id, 'velkora:notRecovered'), 'T1 300 ms, no wait: warning "%s"', id);
+
 finish_checks('receiver and cycling');

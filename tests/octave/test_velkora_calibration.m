@@ -26,6 +26,12 @@ function [result, warned] = run_capturing(call)
   lastwarn('', '');
   text = evalc('result = call();');
   warned = unique(known(cellfun(@(phrase) ~isempty(strfind(text, phrase)), known(:, 2)), 1))';
+  % A warning none of ours (a solver's own) is a fault of its own.
+  for line = regexp(text, 'warning: (?!called from)[^\n]*', 'match')
+    if ~any(cellfun(@(phrase) ~isempty(strfind(line{1}, phrase)), known(:, 2)))
+      warned{end + 1} = ['unknown ' line{1}];
+    end
+  end
   [~, last] = lastwarn();
   if ~isempty(last) && ~any(strcmp(last, warned))
     warned{end + 1} = ['unknown ' last];
@@ -48,6 +54,21 @@ function M = after_hard_pulse(t_us, b1_90_us, offset_hz)
   dw = 2 * pi * offset_hz * 1e-6;
   W = [0 -dw 0; dw 0 -w1; 0 w1 0];
   M = expm(W * t_us) * [0; 0; 1];
+end
+
+% The signal -y + i*x a hard pulse of t_us leaves over a sample whose B1
+% is Gaussian about its mean of relative sd rho: after_hard_pulse for
+% each part's 90 degree pulse b1_90_us/c, averaged over c on a dense grid
+% (trapezoid, out to 6 sd).
+function g = spread_signal(t_us, b1_90_us, offset_hz, rho)
+  c = 1 + rho * linspace(-6, 6, 241);
+  w = exp(-((c - 1) / rho) .^ 2 / 2);
+  w = w / sum(w);
+  g = 0;
+  for j = 1:numel(c)
+    M = after_hard_pulse(t_us, b1_90_us / c(j), offset_hz);
+    g = g + w(j) * (-M(2) + 1i * M(1));
+  end
 end
 
 % Of repeated estimates x with standard errors sd of a truth: the largest
@@ -176,6 +197,46 @@ for b1_90_us = [10 4.3]
   check(isequal(r.pulse_time_us, times_us') && numel(r.measurements) == 16 && ...
         r.measurements(5).params.pulse_time == times_us(5) && ...
         r.repeat.params.pulse_time == times_us(1), 'B1 of %g us: the runs', b1_90_us);
+end
+
+%% A nutation series over a B1 spread of 12 %, 1.5 kHz off resonance, made
+%% here (spread_signal) with noise of 1 % of the signal: the fit finds the
+%% spread within 3 of its standard errors, and the pulse of the most
+%% signal (found here by a search on spread_signal) within 0.5 % and 3 of
+%% its standard errors, over three seeds.
+times_us = (1:32)';
+truth = arrayfun(@(t) spread_signal(t, 10, 1500, 0.12), times_us);
+best_truth = fminbnd(@(t) -abs(spread_signal(t, 10, 1500, 0.12)), 7, 12, optimset('TolX', 1e-6));
+for seed = 1:3
+  randn('state', seed);
+  values = 8e5 * exp(2i) * truth + 8000 * complex(randn(32, 1), randn(32, 1));
+  noise = 8000 * ones(32, 1);
+  uniform = velkora.series.fit_scaled_curve(values, noise, ...
+                @(p90) velkora.series.nutation_signal(times_us, p90, 1500), [0.5, 320]);
+  fit = velkora.series.fit_nutation_spread(values, noise, times_us, 1500, uniform);
+  check(~fit.uniform && abs(fit.spread - 0.12) < 3 * fit.spread_sd && ...
+        abs(fit.best_us / best_truth - 1) < 5e-3 && abs(fit.best_us - best_truth) < 3 * fit.best_sd_us, ...
+        'seed %d, B1 spread 0.12: spread %.4f +- %.4f, best pulse %.4f +- %.4f us, truth %.4f', ...
+        seed, fit.spread, fit.spread_sd, fit.best_us, fit.best_sd_us, best_truth);
+end
+
+%% A probe whose B1 is not uniform on the simulated board (B1_SPREAD 0.1,
+%% on resonance): on resonance the mean signal is sin(theta)*exp(-(0.1 *
+%% theta)^2/2), whose top (found here by a search) lies at 9.901 us, not at
+%% 10. pulse90_us is that pulse within 0.5 % and 3 of its standard errors,
+%% the spread reported within 3 of its own; no warning. Three seeds.
+angle_of = @(t) pi / 2 * t / 10;
+best_truth = fminbnd(@(t) -sin(angle_of(t)) .* exp(-(0.1 * angle_of(t)) .^ 2 / 2), 7, 12, ...
+                     optimset('TolX', 1e-8));
+for seed = 1:3
+  simulate('RESONANCE_MHZ', '21.3', 'B1_SPREAD', '0.1', 'SEED', num2str(seed));
+  [r, warned] = run_capturing(@() velkora_nutation(struct('num_points', 4096, 'num_scans', 1), ...
+                                                   1:2:39, 'Quiet', true));
+  check(isempty(warned) && abs(r.pulse90_us / best_truth - 1) < 5e-3 && ...
+        abs(r.pulse90_us - best_truth) < 3 * r.pulse90_sd_us && ...
+        abs(r.b1_spread - 0.1) < 3 * r.b1_spread_sd, ['seed %d, B1_SPREAD 0.1: 90 degree pulse ' ...
+        '%.4f +- %.4f us for %.4f, spread %.4f +- %.4f, warnings %s'], seed, r.pulse90_us, ...
+        r.pulse90_sd_us, best_truth, r.b1_spread, r.b1_spread_sd, names(warned));
 end
 
 %% Standard errors that hold the truth: on seeded noisy runs (a tenth of

@@ -49,6 +49,16 @@ for k = 1:rows(bad)
   check(strcmp(identifier, 'velkora:badParameter') && isempty(calls), '%s: %s, journal %s', ...
         bad{k, 2}, identifier, strjoin(calls, ' '));
 end
+% A picture that cannot be written is refused before any kx_ call too,
+% not after minutes of runs.
+unwritable = {fullfile(picture_folder, 'missing', 'h.png'), 'a missing folder';
+              picture_folder, 'a folder as the picture'};
+for k = 1:rows(unwritable)
+  identifier = error_identifier(@() velkora_health(struct(), unwritable{k, 1}, 'Quiet', true));
+  calls = journal_calls(true);
+  check(strcmp(identifier, 'velkora:cannotWrite') && isempty(calls), '%s: %s, journal %s', ...
+        unwritable{k, 2}, identifier, strjoin(calls, ' '));
+end
 
 %% Two imperfect receivers, no sample, at a speed-up of 1e9 (the clock
 %% too fast to time). Noise n per scan: the second channel's g n; the DC

@@ -75,6 +75,88 @@ for f = 1:rows(each)
   end
 end
 
+%% What the board would run but nothing measured there could be used,
+%% refused by every function that measures, naming the field and its range.
+unusable = {struct('SF', -1), 'p.SF', 'above 0 (MHz)';
+            struct('SF', 0), 'p.SF', 'above 0 (MHz)';
+            struct('SF', -0), 'p.SF', 'above 0 (MHz)';
+            struct('SW', -1), 'p.SW', 'above 0 (kHz)';
+            struct('SW', 0), 'p.SW', 'above 0 (kHz)';
+            struct('SW', -realmin), 'p.SW', 'above 0 (kHz)';
+            struct('tx_phase', Inf), 'p.tx_phase', 'finite';
+            struct('tx_phase', NaN), 'p.tx_phase', 'finite'};
+measuring = [each; {'velkora_health', {}; 'velkora_live', {}}];
+for f = 1:rows(measuring)
+  for k = 1:rows(unusable)
+    args = [unusable(k, 1), measuring{f, 2}];
+    if strcmp(measuring{f, 1}, 'velkora_live')
+      args = [args, {'Repeats', 1}];
+    end
+    [identifier, message] = error_of(measuring{f, 1}, args);
+    calls = journal_calls(true);
+    if ~strcmp(identifier, 'velkora:badParameter') || ~isempty(calls) || ...
+       isempty(strfind(message, unusable{k, 2})) || isempty(strfind(message, unusable{k, 3}))
+      failures{end + 1} = sprintf('%s, %s = %g: %s "%s", journal %s', measuring{f, 1}, ...
+                                  unusable{k, 2}, unusable{k, 1}.(unusable{k, 2}(3:end)), ...
+                                  identifier, message, strjoin(calls, ' '));
+    end
+  end
+end
+
+%% The functions that take what was measured: the call without its
+%% required input, one with an input too many, and options of the wrong
+%% type or out of range, each refused with our identifier, naming what is
+%% wrong. Refusals touch no file.
+m = velkora_measure(struct('num_points', 256, 'num_scans', 1), 'Quiet', true);
+s = velkora_process(m);
+journal_calls(true);
+folder = tempname();
+mkdir(folder);
+target = fullfile(folder, 'x.jdx');
+refused = {'velkora_process', {}, 'input m is missing';
+           'velkora_lines', {}, 'input s is missing';
+           'velkora_read_jcamp', {}, 'input file is missing';
+           'velkora_write_jcamp', {}, 'input x is missing';
+           'velkora_write_jcamp', {m}, 'input file is missing';
+           'velkora_plot', {}, 'give a measurement';
+           'velkora_plot', {m, fullfile(folder, 'x.png'), 'extra'}, 'no more';
+           'velkora_check', {1}, 'takes no inputs';
+           'velkora_process', {m, 'ZeroFill', 1e300}, 'ZeroFill';
+           'velkora_process', {m, 'ZeroFill', 2^24 + 2}, '16777216';
+           'velkora_process', {m, 'ZeroFill', 1e9}, 'ZeroFill';
+           'velkora_process', {m, 'ZeroFill', 300.5}, 'whole number';
+           'velkora_process', {m, 'ZeroFill', 255}, 'ZeroFill';
+           'velkora_process', {m, 'ZeroFill', {}}, 'ZeroFill';
+           'velkora_process', {m, 'ZeroFill', ''}, 'ZeroFill';
+           'velkora_process', {m, 'ZeroFill', true}, 'ZeroFill';
+           'velkora_process', {m, 'LineBroadening', {}}, 'LineBroadening';
+           'velkora_process', {m, 'Phase', [Inf 0]}, 'Phase';
+           'velkora_process', {m, 'Phase', {0, 0}}, 'Phase';
+           'velkora_process', {m, 'Reference', 'auto'}, 'Reference';
+           'velkora_process', {m, 'DCCorrection', 'yes'}, 'DCCorrection';
+           'velkora_process', {m, 'Zerofil', 512}, 'unknown option';
+           'velkora_lines', {s, 'MinSNR', {}}, 'MinSNR';
+           'velkora_lines', {s, 'MinSNR', NaN}, 'MinSNR';
+           'velkora_write_jcamp', {m, target, 'Title', {}}, 'Title';
+           'velkora_write_jcamp', {m, target, 'Owner', 7}, 'Owner';
+           'velkora_write_jcamp', {m, target, 'Colour', 'red'}, 'unknown option'};
+for k = 1:rows(refused)
+  [identifier, message] = error_of(refused{k, 1}, refused{k, 2});
+  calls = journal_calls(true);
+  if ~strcmp(identifier, 'velkora:badParameter') || isempty(strfind(message, refused{k, 3})) || ...
+     ~isempty(calls) || numel(dir(folder)) ~= 2
+    failures{end + 1} = sprintf('%s, case %d: %s "%s", journal %s, files %d', refused{k, 1}, k, ...
+                                identifier, message, strjoin(calls, ' '), numel(dir(folder)) - 2);
+  end
+end
+% The longest zero fill the limit allows is made, whole.
+filled = velkora_process(m, 'ZeroFill', 2^24, 'Phase', [0 0]);
+if numel(filled.spectrum) ~= 2^24
+  failures{end + 1} = sprintf('ZeroFill 2^24 gave %d points', numel(filled.spectrum));
+end
+clear filled;
+rmdir(folder);
+
 %% The series: empty, too short, and any value the board would refuse,
 %% found before the first run however late it comes.
 series_bad = {'velkora_nutation', {struct(), []}, 'no pulse times';

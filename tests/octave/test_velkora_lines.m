@@ -87,6 +87,30 @@ function check_lines(label, L, offset_hz, relative, t2_ms, p)
   end
 end
 
+% A measurement as velkora_measure gives it, of a FID made here: 16384
+% points at 50 kHz, a hard 10 us pulse and a 20 us transient time, so
+% that velkora_process takes the signal to start 20 + 20/pi us before the
+% first point.
+function m = made_measurement(fid)
+  n = numel(fid);
+  sw_hz = 50000;
+  m = struct('params', struct('SF', 21.3, 'pulse_time', 10, 'trans_time', 20, 'shape', 'hard', ...
+                              'num_points', n), ...
+             'sw_khz', sw_hz / 1000, 't', (0:n - 1)' / sw_hz, 'fid', fid, ...
+             'f_hz', ((0:n - 1)' - n / 2) * sw_hz / n, 'spectrum', fftshift(fft(fid)));
+end
+
+% The times of its samples from the signal's start, s.
+function t = made_times()
+  t = (20 + 20 / pi) * 1e-6 + (0:16383)' / 50000;
+end
+
+% Runs call() and returns its result and the warnings it printed.
+function [result, warned] = warnings_of(call)
+  text = evalc('result = call();');
+  warned = regexp(text, 'warning: (?!called from)[^\n]*', 'match');
+end
+
 global FAILURES
 FAILURES = {};
 addpath(fullfile(fileparts(mfilename('fullpath')), 'support'));
@@ -274,6 +298,211 @@ if numel(L) == 1
 else
   note_failure('another program''s spectrum: lines at %s Hz', mat2str([L.offset_hz], 6));
 end
+
+%% Signed amounts: an inverted line (negative amplitude in the simulated
+%% sample) beside a positive one reads negative, integral and amplitude,
+%% and the ratio of the two is the truth within 3 %: -0.4 times what the
+%% 10 us pulse leaves at -3 kHz against +5 kHz, over three seeds.
+truth_ratio = -0.4 * transverse_left(-3000, 10, 1, 10) / transverse_left(5000, 10, 1, 10);
+for seed = 31:33
+  simulate(seed, 'RESONANCE_MHZ', resonances([5000 -3000], [1 -0.4], [30 40]));
+  L = velkora_lines(velkora_process(velkora_measure(p, 'Quiet', true)));
+  match = matched(L, [5000 -3000], 3);
+  if all(match > 0)
+    up = L(match(1));
+    down = L(match(2));
+    check(up.integral > 0 && up.amplitude > 0 && down.integral < 0 && down.amplitude < 0 && ...
+          abs(down.integral / up.integral / truth_ratio - 1) < 0.03 && ...
+          abs(down.amplitude / up.amplitude / truth_ratio - 1) < 0.03, ...
+          'seed %d: integrals %.4g and %.4g, amplitudes %.4g and %.4g, ratio truth %.4f', seed, ...
+          up.integral, down.integral, up.amplitude, down.amplitude, truth_ratio);
+  else
+    note_failure('seed %d: signed lines at %s Hz', seed, mat2str([L.offset_hz], 6));
+  end
+end
+
+%% A broad line off resonance (T2 30 us, 10.6 kHz wide, at +800 Hz) beside
+%% a narrow one is a line, not the probe's ring-down: in the table with its
+%% amount within 10 % of SIGNAL*8*8 (the 10 us pulse leaves 0.9998 of it
+%% at 800 Hz), over three seeds.
+for seed = 34:36
+  simulate(seed, 'RESONANCE_MHZ', resonances([800 5000], [8 1], [0.03 50]));
+  L = velkora_lines(velkora_process(velkora_measure(p, 'Quiet', true)), 'MinSNR', 3);
+  match = matched(L, [800 5000], 200);
+  truth = 8e5 * 8 * transverse_left(800, 10, 1, 10);
+  check(all(match > 0) && numel(L) == 2 && abs(L(match(1)).amplitude / truth - 1) < 0.1, ...
+        'seed %d: broad line: lines at %s Hz, amplitudes %s, truth %.4g', seed, ...
+        mat2str([L.offset_hz], 5), mat2str([L.amplitude], 4), truth);
+end
+
+%% Edges: a line whose half-height reaches beyond 0.4 SW (20 kHz), where
+%% the receiver's filter starts to fall, is flagged, with one warning;
+%% one at 19.5 kHz (3 Hz wide) is in the flat part and is not.
+simulate(37, 'RESONANCE_MHZ', resonances([5000 19500 -21000 22000], [1 1 1 1], [100 100 100 100]));
+s = velkora_process(velkora_measure(p, 'Quiet', true));
+lastwarn('', '');
+L = [];
+text = evalc('L = velkora_lines(s, ''MinSNR'', 3);');
+[~, id] = lastwarn();
+warnings = numel(regexp(text, 'warning: (?!called from)'));
+match = matched(L, [5000 19500 -21000 22000], 3);
+if all(match > 0)
+  check(isequal([L(match).edge], [false false true true]) && strcmp(id, 'velkora:edgeLine') && ...
+        warnings == 1, 'edges: flags %s, warning "%s" %d times', mat2str([L(match).edge]), id, ...
+        warnings);
+else
+  note_failure('edges: lines at %s Hz', mat2str([L.offset_hz], 6));
+end
+
+%% No cap on the lines: 60 across the band (T2 20 to 89 ms, amplitudes
+%% 0.3 to 1), all found, none extra, each within 4 standard errors of its
+%% offset, over two seeds.
+offset_hz = linspace(-19000, 19000, 60) + 37;
+relative = 0.3 + 0.7 * mod((1:60) * 7, 11) / 11;
+t2_ms = 20 + mod((1:60) * 13, 70);
+for seed = 38:39
+  simulate(seed, 'RESONANCE_MHZ', resonances(offset_hz, relative, t2_ms));
+  L = velkora_lines(velkora_process(velkora_measure(p, 'Quiet', true), 'ZeroFill', 65536));
+  [match, extra] = matched(L, offset_hz, 3);
+  found = match(match > 0);
+  check(all(match > 0) && isempty(extra) && ...
+        all(abs([L(found).offset_hz] - offset_hz(match > 0)) < 4 * [L(found).offset_sd_hz]), ...
+        'seed %d: %d of 60 lines found, %d extra', seed, nnz(match), numel(extra));
+end
+
+%% A magnet that is not uniform on the simulated board (SHIM_HZ 8: each
+%% part of the sample at its own offset, Gaussian of 8 Hz FWHM): a line of
+%% T2 100 ms (3.18 Hz) comes back as one Voigt line, its integral within 2
+%% % of the same line without the spread (same seed), its width within 5 %
+%% of 0.5346*3.183 + sqrt(0.2166*3.183^2 + 64) = 9.838 Hz; the line beside
+%% it too; no warning. Three seeds.
+fL = 1000 / (pi * 100);
+shimmed_width = 0.5346 * fL + sqrt(0.2166 * fL ^ 2 + 64);
+for seed = 61:63
+  simulate(seed, 'RESONANCE_MHZ', resonances([3000 -4000], [1 0.4], [100 50]));
+  alone = velkora_lines(velkora_process(velkora_measure(p, 'Quiet', true)));
+  simulate(seed, 'RESONANCE_MHZ', resonances([3000 -4000], [1 0.4], [100 50]), 'SHIM_HZ', '8');
+  [L, warned] = warnings_of(@() velkora_lines(velkora_process(velkora_measure(p, 'Quiet', true))));
+  match = matched(L, [3000 -4000], 5);
+  reference = matched(alone, 3000, 5);
+  if all(match > 0) && reference > 0
+    check(numel(L) == 2 && isempty(warned) && ...
+          abs(L(match(1)).integral / alone(reference).integral - 1) < 0.02 && ...
+          abs(L(match(1)).fwhm_hz / shimmed_width - 1) < 0.05, ['seed %d, SHIM_HZ 8: %d lines, ' ...
+          'integral %.4f of the uniform field''s, width %.4f Hz for %.4f, warnings %s'], seed, ...
+          numel(L), L(match(1)).integral / alone(reference).integral, L(match(1)).fwhm_hz, ...
+          shimmed_width, strjoin(warned, ' '));
+  else
+    note_failure('seed %d, SHIM_HZ 8: lines at %s Hz', seed, mat2str([L.offset_hz], 6));
+  end
+end
+
+%% Voigt lines, made here: a magnet that is not uniform gives a line the
+%% sum of Lorentzians 0.5 Hz apart with Gaussian weights (FWHM 6 Hz, each
+%% 2 Hz wide, 8e5 at the start, phase 40 degrees) beside a Lorentzian at
+%% -4 kHz. It comes back as one line, the sum of integrals within 3 % of
+%% the truth 8e5*SW/2 and phase0 within 3 degrees of the same FID with a
+%% single Lorentzian in its place; its width the Voigt width
+%% 0.5346*2 + sqrt(0.2166*4 + 36) = 7.141 Hz within 5 %. A Voigt FID
+%% (Lorentzian 4 Hz times a Gaussian of 10 Hz) alike, its integral within
+%% 2 %. No warning for either. Three seeds each.
+t = made_times();
+n = numel(t);
+spread_hz = (-40:40)' * 0.5;
+weights = exp(-4 * log(2) * spread_hz .^ 2 / 36);
+weights = weights / sum(weights);
+start = 8e5 * exp(0.7i);
+beside = 3e5 * exp(0.7i) * exp((2i * pi * -4000 - pi * 3) * t);
+spread = start * exp((2i * pi * (3000 + spread_hz') - 2 * pi) .* t) * weights;
+single = start * exp((2i * pi * 3000 - 2 * pi) * t);
+voigt = start * exp((2i * pi * 3000 - 4 * pi) * t - (pi * 10 * t) .^ 2 / (4 * log(2)));
+voigt_width = [0.5346 * 2 + sqrt(0.2166 * 4 + 36), 0.5346 * 4 + sqrt(0.2166 * 16 + 100)];
+for seed = 1:3
+  randn('state', 40 + seed);
+  noise = 1000 * sqrt(8) * complex(randn(n, 1), randn(n, 1));
+  reference = velkora_process(made_measurement(single + beside + noise));
+  cases = {'Gaussian sum', spread, 0.03, voigt_width(1); 'Voigt FID', voigt, 0.02, voigt_width(2)};
+  for c = 1:rows(cases)
+    [label, line_fid, tolerance, width] = cases{c, :};
+    s = velkora_process(made_measurement(line_fid + beside + noise));
+    [L, warned] = warnings_of(@() velkora_lines(s, 'MinSNR', 3));
+    near = abs([L.offset_hz] - 3000) < 30;
+    check(nnz(near) == 1 && numel(L) == 2 && isempty(warned), ...
+          'seed %d, %s: lines at %s Hz, warnings %s', seed, label, mat2str([L.offset_hz], 6), ...
+          strjoin(warned, ' '));
+    if nnz(near) == 1
+      check(abs(sum([L(near).integral]) / (abs(start) * 25000) - 1) < tolerance && ...
+            abs(L(near).fwhm_hz / width - 1) < 0.05 && ...
+            abs(mod(s.phase0_deg - reference.phase0_deg + 180, 360) - 180) < 3, ...
+            'seed %d, %s: integral %.5f of the truth, width %.3f Hz for %.3f, phase0 %.2f for %.2f', ...
+            seed, label, sum([L(near).integral]) / (abs(start) * 25000), L(near).fwhm_hz, width, ...
+            s.phase0_deg, reference.phase0_deg);
+    end
+  end
+end
+
+%% A Voigt line's standard errors over repeated noise: the Voigt FID above
+%% at an eighth of the height, 40 runs: offset, width and integral hold the
+%% truth within 2 standard errors in at least 80 % of the runs, and the
+%% mean standard error is within a factor 2 of the scatter (the width's
+%% error is not the offset's: the Lorentzian decay trades against the
+%% Gaussian).
+runs = 40;
+estimates = nan(runs, 3);
+errors = nan(runs, 3);
+for run = 1:runs
+  randn('state', 300 + run);
+  L = velkora_lines(velkora_process(made_measurement(voigt / 8 + ...
+                    1000 * sqrt(8) * complex(randn(n, 1), randn(n, 1)))), 'MinSNR', 3);
+  if numel(L) == 1
+    estimates(run, :) = [L.offset_hz, L.fwhm_hz, L.integral];
+    errors(run, :) = [L.offset_sd_hz, L.fwhm_sd_hz, L.integral_sd];
+  end
+end
+truths = [3000, voigt_width(2), abs(start) / 8 * 25000];
+names = {'offset', 'width', 'integral'};
+for f = 1:3
+  ok = ~isnan(estimates(:, f));
+  within = mean(abs(estimates(ok, f) - truths(f)) <= 2 * errors(ok, f));
+  ratio = mean(errors(ok, f)) / std(estimates(ok, f));
+  check(nnz(ok) == runs && within >= 0.8 && ratio > 0.5 && ratio < 2, ...
+        ['Voigt line, %s: one line in %d of %d runs, truth within 2 standard errors in %.0f %%, ' ...
+         'standard error %.3g against a scatter of %.3g'], names{f}, nnz(ok), runs, 100 * within, ...
+        mean(errors(ok, f)), std(estimates(ok, f)));
+end
+
+%% What the Voigt choice must not take: two Lorentzians 0.8 widths apart
+%% (10.6 Hz wide, amplitudes 8e5 and 5.6e5) stay two lines, each within 4
+%% standard errors of its amplitude.
+width = 1000 / (pi * 30);
+for seed = 1:3
+  randn('state', 50 + seed);
+  pair = 8e5 * exp((2i * pi * 3000 - pi * width) * t) + ...
+         5.6e5 * exp((2i * pi * (3000 + 0.8 * width) - pi * width) * t) + ...
+         1000 * sqrt(8) * complex(randn(n, 1), randn(n, 1));
+  L = velkora_lines(velkora_process(made_measurement(pair)));
+  match = matched(L, [3000, 3000 + 0.8 * width], 2);
+  check(all(match > 0) && numel(L) == 2 && ...
+        all(abs([L(match).amplitude] - [8e5 5.6e5]) < 4 * [L(match).amplitude_sd]) && ...
+        all([L.gauss_fwhm_hz] == 0), 'seed %d, a pair 0.8 widths apart: lines at %s Hz, %s', ...
+        seed, mat2str([L.offset_hz], 6), mat2str([L.amplitude], 4));
+end
+
+%% A fit that does not hold says so: a line whose frequency drifts by 30 Hz
+%% a second over the FID (neither Lorentzian nor Voigt) gives
+%% velkora:poorFit naming a range around 3000 Hz, and no standard errors
+%% for the lines there.
+randn('state', 60);
+drifting = 8e5 * exp((2i * pi * 3000 - 3 * pi) * t + 2i * pi * 15 * t .^ 2) + ...
+           1000 * sqrt(8) * complex(randn(n, 1), randn(n, 1));
+lastwarn('', '');
+[L, warned] = warnings_of(@() velkora_lines(velkora_process(made_measurement(drifting))));
+[~, id] = lastwarn();
+range = regexp(strjoin(warned, ' '), 'from ([-\d.]+) to ([-\d.]+) Hz', 'tokens', 'once');
+check(strcmp(id, 'velkora:poorFit') && numel(range) == 2 && str2double(range{1}) < 3000 && ...
+      str2double(range{2}) > 3000 && all(isnan([L.offset_sd_hz])) && all(isnan([L.integral_sd])), ...
+      'a drifting line: warning "%s": %s; standard errors %s', id, strjoin(warned, ' '), ...
+      mat2str([L.offset_sd_hz], 3));
 
 %% Noise alone, 40 times, 20 of them with a DC offset: no line at any
 %% MinSNR, the noise within 10 %.

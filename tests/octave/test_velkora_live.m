@@ -15,6 +15,10 @@ function simulate(varargin)
   figure('Visible', 'off');
 end
 
+% An Adjust function that gives nothing back.
+function returns_nothing(p, m, k)
+end
+
 % Runs a call and returns its error identifier and message, and what it printed.
 function [identifier, message, printed] = outcome(call)
   identifier = '';
@@ -135,6 +139,7 @@ check(numel(history) == 2 && all([history.snr] < 5) && ~isempty(strfind(heading,
 p = struct('num_scans', 1, 'num_points', 256);
 own = {{'Repeats', 0}, {'Repeats', 2.5}, {'Repeats', NaN}, {'Repeats', -Inf}, {'Repeats', 'all'}, ...
        {'Repeats', [1 2]}, {'Adjust', 42}, {'Adjust', 'step'}, {'Adjust', @(p, m) p}, ...
+       {'Adjust', @no_function_of_this_name}, {'Adjust', @returns_nothing}, ...
        {'Repeat', 3}, {'Repeats'}};
 for k = 1:numel(own)
   simulate();
@@ -151,6 +156,25 @@ for k = 1:numel(passed)
   check(strcmp(identifier, expected_id) && ...
         strcmp(strrep(message, 'velkora_live', 'velkora_measure'), expected_text), ...
         '%s passed on: "%s", velkora_measure says "%s"', described(passed{k}), message, expected_text);
+end
+
+%% An Adjust function that fails after a run, in any way that cannot be
+%% told before the first: the board is halted last, and the error names
+%% the function and carries its message; no second run is made.
+failing = {@sin, 'sin', 'Invalid call to sin';
+           @(p, m, k) error('mine:own', 'the stage is stuck'), 'error', 'the stage is stuck';
+           @(p, m, k) 42, '42', 'one struct';
+           @(p, m, k) setfield(p, 'SF', -1), 'setfield', 'p.SF';
+           @(p, m, k, line) setfield(p, 'num_scans', 0), 'setfield', 'num_scans'};
+for k = 1:rows(failing)
+  simulate();
+  [identifier, message] = outcome(@() velkora_live(p, 'Repeats', 3, 'Adjust', failing{k, 1}));
+  calls = journal_calls();
+  check(strcmp(identifier, 'velkora:adjustFailed') && ~isempty(strfind(message, failing{k, 2})) && ...
+        ~isempty(strfind(message, failing{k, 3})) && sum(strcmp(calls, 'kx_start')) == 1 && ...
+        isequal(calls(end - 2:end), {'kx_init', 'kx_stop', 'kx_close'}), ...
+        'a failing Adjust %s: %s "%s", journal %s', func2str(failing{k, 1}), identifier, message, ...
+        strjoin(calls, ' '));
 end
 
 %% What velkora_measure would refuse is refused before the figure is touched:

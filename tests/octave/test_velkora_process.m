@@ -112,9 +112,9 @@ for processing = {{n, 0}, {4 * n, 0}, {4 * n, 2}}
   if numel(L) ~= 3
     continue;
   end
-  check(isequal(fieldnames(L)', {'offset_hz', 'ppm', 'height', 'fwhm_hz', 't2star_ms', ...
+  check(isequal(fieldnames(L)', {'offset_hz', 'ppm', 'height', 'fwhm_hz', 'gauss_fwhm_hz', 't2star_ms', ...
         'integral', 'snr', 'amplitude', 'phase_deg', 'offset_sd_hz', 'fwhm_sd_hz', ...
-        'amplitude_sd', 'integral_sd'}) && isequal(size(L), [3 1]), '%s: fields or shape', label);
+        'amplitude_sd', 'integral_sd', 'edge'}) && isequal(size(L), [3 1]), '%s: fields or shape', label);
   check(issorted(-[L.height]), '%s: not strongest first', label);
   bin_hz = 50000 / points;
   heights = abs(plain_spectrum(noise_free, lb_hz, points));

@@ -5,18 +5,13 @@ function seconds = expected_run_seconds(params, acq_time_ms)
 %
 %   Each scan is a pulse, the transient, the acquisition and the
 %   repetition delay. Without acq_time_ms (from ExciteAcquire's report)
-%   the acquisition is worked out as the receiver would: num_points at
-%   the ADC clock divided by the whole number nearest to it over SW, at
-%   least 4 and at most 65535 (an SW of 0, less or NaN gives 65535).
-%   Inf or NaN when the run would never end.
+%   the acquisition is worked out as the receiver would
+%   (velkora.board.receiver_decimation). Inf or NaN when the run would
+%   never end.
 
   if nargin < 2
-    decimation = round(params.adc_freq * 1000 / params.SW);
-    if ~(params.SW > 0) || isnan(decimation)
-      decimation = 65535;
-    end
-    decimation = min(65535, max(4, decimation));
-    acq_time_ms = params.num_points * decimation / (params.adc_freq * 1000);
+    acq_time_ms = params.num_points * velkora.board.receiver_decimation(params) / ...
+                  (params.adc_freq * 1000);
   end
   seconds = 3e-6 + params.num_scans * (1e-6 * (params.pulse_time + params.trans_time) + ...
                                        1e-3 * acq_time_ms + params.repetition_delay);

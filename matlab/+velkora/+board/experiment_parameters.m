@@ -16,8 +16,8 @@ function params = experiment_parameters(p, caller)
 %   real number (logical values and text included), a num_points,
 %   num_scans or bypass_fir that is not a whole number, and a shape that
 %   is not 'hard' or 'sinc' ('Hard' and 'Sinc' too, as ExciteAcquire
-%   takes them). The board's limits on the numbers are velkora.board.refusal's,
-%   checked by velkora.board.refuse_unrunnable for each run.
+%   takes them). The board's limits on the numbers are checked by
+%   velkora.board.refuse_unrunnable for each run.
 
   params = struct('num_points', 16384, 'SF', 21.3, 'SW', 50, 'pulse_time', 10, ...
                   'trans_time', 20, 'repetition_delay', 0.1, 'num_scans', 8, ...
@@ -55,7 +55,7 @@ function value = checked_field(value, name, caller)
     end
     return;
   end
-  if ~(isnumeric(value) && isscalar(value) && isreal(value) && isfinite(value))
+  if ~velkora.check.is_finite_scalar(value)
     error('velkora:badParameter', '%s: p.%s must be one finite real number', caller, name);
   end
   value = double(value);

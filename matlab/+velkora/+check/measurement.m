@@ -14,18 +14,12 @@ function m = measurement(m, caller)
           caller);
   end
   n = numel(m.fid);
-  same_columns = n >= 1 && is_column(m.t, n) && is_column(m.fid, n) && ...
-                 is_column(m.f_hz, n) && is_column(m.spectrum, n);
+  same_columns = n >= 1 && velkora.check.are_columns(n, m.t, m.fid, m.f_hz, m.spectrum);
   if ~(same_columns && isreal(m.t) && isreal(m.f_hz) && ...
        isstruct(m.params) && isscalar(m.params) && ...
-       isnumeric(m.sw_khz) && isscalar(m.sw_khz) && isreal(m.sw_khz) && ...
-       isfinite(m.sw_khz) && m.sw_khz > 0)
+       velkora.check.is_finite_scalar(m.sw_khz) && m.sw_khz > 0)
     error('velkora:badParameter', ['%s: the measurement''s fields are not those of ' ...
           'velkora_measure (t, fid, f_hz and spectrum vectors of one length, sw_khz above 0)'], ...
           caller);
   end
-end
-
-function ok = is_column(value, n)
-  ok = isnumeric(value) && iscolumn(value) && numel(value) == n;
 end

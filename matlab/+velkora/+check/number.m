@@ -13,7 +13,7 @@ function number = number(value, name, caller, lowest, above_lowest)
   if nargin < 5
     above_lowest = false;
   end
-  ok = isnumeric(value) && isscalar(value) && isreal(value) && isfinite(value);
+  ok = velkora.check.is_finite_scalar(value);
   if ok
     number = double(value);
     ok = number > lowest || (~above_lowest && number == lowest);

@@ -22,14 +22,15 @@ function s = spectrum(s, caller, min_points)
           'velkora_process, with the fields %s'], caller, strjoin(needed, ', '));
   end
   n = numel(s.ppm);
-  if ~(n >= min_points && n >= 1 && is_column(s.f_hz, n) && ...
-       is_column(s.ppm, n) && is_column(s.spectrum, n) && ...
+  if ~(n >= min_points && n >= 1 && velkora.check.are_columns(n, s.f_hz, s.ppm, s.spectrum) && ...
        isreal(s.f_hz) && isreal(s.ppm) && ...
        is_ascending(s.f_hz) && all_finite(s.ppm) && all_finite(s.spectrum))
     error('velkora:badParameter', ['%s: the spectrum''s f_hz (ascending), ppm and spectrum ' ...
           'must be finite columns of one length, at least %d'], caller, max(1, min_points));
   end
-  if ~(is_real_number(s.sf_mhz) && isfinite(s.sf_mhz) && s.sf_mhz > 0)
+  numbers = {'sf_mhz', 'phase0_deg', 'phase1_deg', 'lb_hz'};
+  finite_numbers = velkora.check.is_finite_scalar(s.sf_mhz, s.phase0_deg, s.phase1_deg, s.lb_hz);
+  if ~(finite_numbers(1) && s.sf_mhz > 0)
     error('velkora:badParameter', '%s: the spectrum''s sf_mhz must be above 0', caller);
   end
   if ~(is_real_number(s.noise_rms) && (isnan(s.noise_rms) || (s.noise_rms >= 0 && ...
@@ -37,11 +38,9 @@ function s = spectrum(s, caller, min_points)
     error('velkora:badParameter', '%s: the spectrum''s noise_rms must be 0 or more, or NaN', ...
           caller);
   end
-  for name = {'phase0_deg', 'phase1_deg', 'lb_hz'}
-    if ~(is_real_number(s.(name{1})) && isfinite(s.(name{1})))
-      error('velkora:badParameter', '%s: the spectrum''s %s must be a finite number', ...
-            caller, name{1});
-    end
+  if ~all(finite_numbers(2:end))
+    error('velkora:badParameter', '%s: the spectrum''s %s must be a finite number', ...
+          caller, numbers{find(~finite_numbers(2:end), 1) + 1});
   end
   if ~(isstruct(s.params) && isscalar(s.params))
     error('velkora:badParameter', '%s: the spectrum''s params must be a struct', caller);
@@ -69,8 +68,4 @@ end
 
 function ok = is_real_number(value)
   ok = isnumeric(value) && isscalar(value) && isreal(value);
-end
-
-function ok = is_column(value, n)
-  ok = isnumeric(value) && iscolumn(value) && numel(value) == n;
 end

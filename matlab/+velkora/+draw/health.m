@@ -1,5 +1,5 @@
 function health(h, d, file)
-%HEALTH The picture of velkora_health, written to a PNG in silence.
+%HEALTH The picture of velkora_health, written to a PNG in silence, whole or not at all.
 %   velkora.draw.health(h, d, file)
 %
 %   h     velkora_health's result
@@ -26,7 +26,8 @@ function health(h, d, file)
   draw_ringdown(velkora.draw.panel(figure_handle, [0.06 0.07 0.40 0.40], 'ringdown'), h, d);
   velkora.draw.text_rows(figure_handle, [0.53 0.04 0.45 0.44], summary_rows(h));
   set(findobj(figure_handle, 'Type', 'axes', 'Visible', 'off'), 'Tag', 'findings');
-  velkora.draw.write_png(figure_handle, file);
+  velkora.file.write_whole_file(file, velkora.draw.png_bytes(figure_handle, 'velkora_health'), ...
+                                'velkora_health');
 end
 
 function draw_noise_spectrum(ax, h, d)

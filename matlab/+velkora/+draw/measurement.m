@@ -4,7 +4,7 @@ function measurement(figure_handle, m)
 %
 %   m is checked by the caller. Panels, each found by its tag:
 %     'fid'             both channels of the FID over its magnitude, during
-%                       the signal's decay (velkora.draw.fid_span_s), with the noise band
+%                       the signal's decay, with the noise band
 %                       +-2 rms per channel
 %     'fid_whole'       the magnitude over the whole window, the span marked
 %     'spectrum'        the magnitude spectrum (divided by num_points) around

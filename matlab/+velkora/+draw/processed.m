@@ -27,7 +27,8 @@ function processed(figure_handle, s)
   ax = velkora.draw.panel(figure_handle, position, 'spectrum');
   velkora.draw.noise_band(ax, zoom, -2 * noise, 2 * noise);
   plot(ax, s.ppm, absorption, 'Color', colour);
-  set(ax, 'XDir', 'reverse', 'XLim', zoom, 'YLim', velkora.draw.padded_limits(absorption(in_zoom), [-2 2] * noise));
+  set(ax, 'XDir', 'reverse', 'XLim', zoom, ...
+      'YLim', velkora.draw.padded_limits(absorption(in_zoom), [-2 2] * noise));
   xlabel(ax, 'chemical shift (ppm)');
   ylabel(ax, 'absorption (real part)');
   % The Hz axis: the same place, transparent, its limits mapped from ppm.

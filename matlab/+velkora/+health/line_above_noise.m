@@ -27,6 +27,6 @@ function peak = line_above_noise(u, noise_rms, sw_hz)
   points = numel(u);
   power = abs(fftshift(fft(u))) .^ 2 / (2 * points * noise_rms ^ 2);
   [highest, bin] = max(power);
-  offsets = ((0:points - 1)' - floor(points / 2)) * (sw_hz / points);
+  offsets = velkora.spectrum.offsets_and_times(points, sw_hz);
   peak = struct('found', highest > 25, 'offset_hz', offsets(bin), 'power_ratio', highest);
 end

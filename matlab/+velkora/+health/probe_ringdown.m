@@ -4,7 +4,7 @@ function r = probe_ringdown(time_us, u, noise_rms)
 %
 %   time_us    column: each point's time from the end of its pulse, us
 %   u          column: its value of one scan in the ideal receiver's frame
-%              (velkora.health.ideal_receiver_frame), complex counts
+%              (as velkora_health frames them), complex counts
 %   noise_rms  the noise per scan of each part of u, counts
 %
 %   The ring-down is one exponential, counts * exp(-t / tau), at the

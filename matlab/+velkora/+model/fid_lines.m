@@ -25,11 +25,16 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
 %   and looked for again in the spectrum of what the fit leaves, until
 %   none is left; then every line whose amplitude is less than
 %   min_significance standard errors is dropped (the weakest first, the
-%   rest fitted again), so that noise alone gives no line. A component
+%   rest fitted again), so that noise alone gives no line. Lines that
+%   the Lorentzians hold badly (split into lines closer than a width, or
+%   leaving a misfit) are tried as one Voigt line each
+%   (velkora.model.voigt_lines), kept where that fits better. A component
 %   that dies away faster than ringdown_s (a time constant shorter than
-%   max(2 samples, 50 us)) is no line but the probe's ring-down: it is
-%   fitted (up to two such components, looked for in the first samples)
-%   and reported apart. If the first samples cannot be fitted so, the
+%   max(2 samples, 50 us)) at 0 Hz (within 3 standard errors of its
+%   offset) is no line but the probe's ring-down, which rings at its
+%   tuning, SF: it is fitted (up to two such components, looked for in
+%   the first samples) and reported apart. A component as fast elsewhere
+%   is a broad line, and stays one. If the first samples cannot be fitted so, the
 %   lines are fitted from sample first_sample on. Fewer than 8 samples, or
 %   samples that are not all finite, give no line, a dc of 0 and a
 %   noise_sd of NaN.
@@ -39,7 +44,8 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
 %                       (default 6: on noise alone a line that far above
 %                       its error turns up in fewer than 1 of 1000 FIDs)
 %     max_lines         the most lines (and ring-down components) fitted
-%                       (default 40); the weakest go first
+%                       (default Inf: every line that stands above the
+%                       noise); the weakest go first
 %     ringdown_s        the time constant below which a component is
 %                       ring-down (default max(2/sw_hz, 50e-6))
 %     min_fwhm_hz       the least width a line is given (default
@@ -50,7 +56,7 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
 %     offset_hz, fwhm_hz    each line's offset from SF and width, Hz
 %     amplitude             its complex amplitude at the first sample
 %     amplitude0            extrapolated back to the end of the pulse:
-%                           amplitude.*exp(-s*delay_s*sw_hz)
+%                           amplitude.*exp(-s*D + gauss*D^2), D = delay_s*sw_hz
 %     phase_deg             angle(amplitude0), degrees
 %     offset_sd_hz, fwhm_sd_hz   their standard errors (Cramer-Rao bound
 %                           with the noise estimated from the residual)
@@ -79,11 +85,25 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
 %                           real(v'*covariance*v)
 %     sw_hz, points, delay_s    the inputs (points = n)
 %
+%     gauss, gauss_fwhm_hz, gauss_fwhm_sd_hz   each line's Gaussian decay
+%                           per sample squared (velkora.model.voigt_columns:
+%                           the envelope exp(-gauss*(k + delay_s*sw_hz)^2)
+%                           from the end of the pulse), its full width at
+%                           half height in Hz and that width's standard
+%                           error; 0 for a Lorentzian line (fwhm_hz is then
+%                           its whole width; of a Voigt line, the
+%                           Lorentzian part: velkora.model.voigt_fwhm)
+%     fwhm_gauss_cov_hz2    the covariance of fwhm_hz and gauss_fwhm_hz
+%     misfit                whether what the fit leaves around each line
+%                           stands above the noise
+%                           (velkora.model.line_misfit)
+%
 %   How far to trust it: the standard errors hold while the model holds:
-%   Lorentzian lines (exponential decays) in white Gaussian noise. Lines
-%   that are not Lorentzian are fitted by several; lines closer than about
-%   a width apart at low SNR are fitted as one; beyond max_lines the
-%   weakest are left in the residual (and the noise estimate).
+%   Lorentzian or Voigt lines in white Gaussian noise (misfit false).
+%   Lines closer than about a width apart at low SNR are fitted as one;
+%   beyond max_lines the weakest are left in the residual (and the noise
+%   estimate). velkora_process's back prediction and the heights take a
+%   Voigt line's Gaussian as flat over the few samples before the first.
 %
 %   See also velkora.model.line_amplitudes, velkora.model.fit_poles, velkora.model.damped_columns.
 
@@ -93,10 +113,12 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   y = double(fid(:));
   n = numel(y);
   sw_hz = double(sw_hz);
-  min_significance = velkora.model.option_value(options, 'min_significance', 6);
-  max_lines = velkora.model.option_value(options, 'max_lines', 40);
-  ringdown_s = velkora.model.option_value(options, 'ringdown_s', max(2 / sw_hz, 50e-6));
-  min_fwhm_hz = velkora.model.option_value(options, 'min_fwhm_hz', 0.01 * sw_hz / max(n, 1));
+  options = velkora.model.with_defaults(options, struct('min_significance', 6, 'max_lines', Inf, ...
+      'ringdown_s', max(2 / sw_hz, 50e-6), 'min_fwhm_hz', 0.01 * sw_hz / max(n, 1)));
+  min_significance = options.min_significance;
+  max_lines = options.max_lines;
+  ringdown_s = options.ringdown_s;
+  min_fwhm_hz = options.min_fwhm_hz;
   % Per sample: the decay above which a component is ring-down, and the
   % least decay of a line.
   ringdown_decay = 1 / (ringdown_s * sw_hz);
@@ -137,7 +159,8 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
       trial = fit;
       for components = 1:2
         start = first_samples_residual(y, trial, skip);
-        trial = velkora.model.fit_poles(y, [trial.s; ringdown_start(start, ringdown_decay)], 0, fit_options);
+        trial = velkora.model.fit_poles(y, [trial.s; ringdown_start(start, ringdown_decay)], 0, ...
+                                        fit_options);
         if ~first_samples_misfit(y, trial, skip, noise_of(trial, n, y))
           first = 0;
           fit = trial;
@@ -195,7 +218,27 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
     fit = velkora.model.fit_poles(y, fit.s(keep), first, fit_options);
   end
   sigma = noise_of(fit, count, y);
-  F = result(fit, first, -real(fit.s) > ringdown_decay, sw_hz, delay_s, n, sigma);
+  ring = ringing(fit, sigma, ringdown_decay);
+  % Lines the Lorentzians do not hold (split into close lines, or leaving
+  % a misfit): Voigt lines where they fit better.
+  [fit, taken] = velkora.model.voigt_lines(y, fit, first, ~ring, delay_s * sw_hz, sw_hz, ...
+                                           fit_options.min_decay);
+  ring = [ring(~taken); false(numel(fit.s) - nnz(~taken), 1)];
+  sigma = noise_of(fit, count, y);
+  F = result(fit, first, ring, sw_hz, delay_s, n, sigma);
+end
+
+function ring = ringing(fit, sigma, ringdown_decay)
+  % The probe's ring-down: components that die away faster than it may
+  % and ring at 0 Hz, within 3 standard errors of their offset (and a
+  % millionth of a turn per sample, for data without noise).
+  p = numel(fit.s);
+  ring = -real(fit.s) > ringdown_decay;
+  if any(ring)
+    [~, inverse] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
+    offset_sd = sigma * sqrt(max(real(diag(inverse(p + 2:2 * p + 1, p + 2:2 * p + 1))), 0));
+    ring = ring & abs(imag(fit.s)) <= 3 * offset_sd + 2 * pi * 1e-6;
+  end
 end
 
 function sigma = noise_of(fit, count, y)
@@ -258,7 +301,9 @@ function s = clean_poles(spectrum, count, sw_hz, sigma, most, first_round)
   taken_z = zeros(0, 1);
   taken_a = zeros(0, 1);
   open = true(size(candidates));
-  for found = 1:2 * most + 4
+  tries = 0;
+  while tries < 2 * most + 4
+    tries = tries + 1;
     left = real(values) .^ 2 + imag(values) .^ 2;
     left(~open) = 0;
     [peak, c] = max(left);
@@ -384,7 +429,16 @@ end
 function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
   % The fields of F from the fit; ringing marks the ring-down's poles.
   p = numel(fit.s);
-  if p > 0
+  if ~isfield(fit, 'gauss')
+    fit.gauss = zeros(p, 1);
+  end
+  gauss_var = zeros(p, 1);
+  decay_gauss_cov = zeros(p, 1);
+  decay_var = [];
+  if any(fit.gauss > 0)
+    [covariance, gauss_var, decay_gauss_cov, decay_var, offset_var] = ...
+        voigt_covariance(fit, first, n, delay_s * sw_hz, sigma);
+  elseif p > 0
     [~, inverse] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
     covariance = sigma ^ 2 * inverse;
   else
@@ -405,8 +459,11 @@ function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
   C_aa = real(diag(covariance(2:m + 1, 2:m + 1)));
   C_ss = real(diag(covariance(m + r + 2:2 * m + r + 1, m + r + 2:2 * m + r + 1)));
   C_as = diag(covariance(2:m + 1, m + r + 2:2 * m + r + 1));
+  gauss = fit.gauss(lines);
   D = delay_s * sw_hz;
-  back = exp(-s * D);
+  % Back to the end of the pulse, where a Voigt line's Gaussian envelope
+  % has its top (velkora.model.voigt_columns at k = -D).
+  back = exp(-s * D + gauss * D ^ 2);
   amplitude0 = a .* back;
   % d amplitude0 = back*d a - D*amplitude0*d s.
   g_a = back;
@@ -420,11 +477,23 @@ function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
   F.phase_deg = angle(amplitude0) * 180 / pi;
   F.offset_sd_hz = sqrt(C_ss) * sw_hz / (2 * pi);
   F.fwhm_sd_hz = sqrt(C_ss) * sw_hz / pi;
+  if ~isempty(decay_var)
+    % With Voigt lines the frequency and the decay are known apart.
+    F.offset_sd_hz = sqrt(max(offset_var(lines), 0)) * sw_hz / (2 * pi);
+    F.fwhm_sd_hz = sqrt(max(decay_var(lines), 0)) * sw_hz / pi;
+  end
   F.amplitude_sd = sqrt(C_aa);
   F.amplitude0_sd = sqrt(max(var0, 0));
   F.phase_sd_deg = F.amplitude0_sd ./ abs(amplitude0) * 180 / pi;
   F.significance = abs(a) ./ F.amplitude_sd;
   F.s = s;
+  % The Gaussian part of Voigt lines (0 for a Lorentzian line): its decay
+  % per sample squared, its full width at half height and their errors.
+  F.gauss = gauss;
+  F.gauss_fwhm_hz = 2 * sqrt(gauss * log(2)) * sw_hz / pi;
+  hz_per_gauss = (sw_hz / pi) * sqrt(log(2) ./ max(gauss, realmin)) .* (gauss > 0);
+  F.gauss_fwhm_sd_hz = hz_per_gauss .* sqrt(max(gauss_var(lines), 0));
+  F.fwhm_gauss_cov_hz2 = (sw_hz / pi) * hz_per_gauss .* decay_gauss_cov(lines);
   F.dc = fit.dc;
   F.dc_sd = sqrt(real(covariance(1, 1)));
   F.noise_sd = sigma;
@@ -433,8 +502,63 @@ function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
                       'tau_s', 1 ./ (-real(rs) * sw_hz), 'amplitude', fit.amplitude(rings), ...
                       'amplitude_sd', sqrt(real(diag(covariance(m + 2:m + r + 1, m + 2:m + r + 1)))));
   F.first_sample = first;
+  % Where the model does not hold: lines whose neighbourhood the fit
+  % leaves above the noise (velkora.model.line_misfit).
+  if isfield(fit, 'misfit')
+    F.misfit = fit.misfit(lines);
+  else
+    F.misfit = velkora.model.line_misfit(fit.residual, sw_hz, F.offset_hz, ...
+                                         velkora.model.voigt_fwhm(F.fwhm_hz, F.gauss_fwhm_hz));
+  end
   F.covariance = covariance;
   F.sw_hz = sw_hz;
   F.points = n;
   F.delay_s = delay_s;
+end
+
+function [covariance, gauss_var, decay_gauss_cov, decay_var, offset_var] = ...
+    voigt_covariance(fit, first, n, origin, sigma)
+  % The Cramer-Rao bound of a model with Voigt lines (fit.gauss above 0):
+  % its complex parameters [dc; amplitude; s] and the real gauss of each
+  % Voigt line. The Fisher information is formed in real coordinates
+  % (real and imaginary parts of each complex parameter, then the
+  % Gaussian decays) from the model's derivatives at every sample, and
+  % inverted. covariance is its complex part in the form of F.covariance:
+  % for any complex vector v the variance of real(v'*error) is
+  % real(v'*covariance*v) (the mean of the real-part and imaginary-part
+  % covariances, and their cross term); gauss_var the variance of each
+  % pole's gauss (0 for a Lorentzian line), decay_gauss_cov its
+  % covariance with the decay -real(s); decay_var and offset_var the
+  % variances of -real(s) and imag(s) apart: a Voigt line's decay is
+  % known far less well than its frequency (it trades against the
+  % Gaussian), which the complex form's mean of the two would hide.
+  k = (first:n - 1)';
+  quadratic = k .^ 2 + 2 * origin * k;
+  p = numel(fit.s);
+  basis = velkora.model.voigt_columns(fit.s, fit.gauss, origin, first, n);
+  scaled = basis .* reshape(fit.amplitude, 1, []);
+  J = [ones(numel(k), 1), basis, k .* scaled];
+  voigt = find(fit.gauss > 0);
+  D = -quadratic .* scaled(:, voigt);
+  q = size(J, 2);
+  G = J' * J;
+  C = J' * D;
+  information = [real(G), -imag(G), real(C); imag(G), real(G), imag(C); ...
+                 real(C'), -imag(C'), real(D' * D)];
+  information = (information + information') / 2;
+  [~, inverse] = velkora.model.solve_hermitian(information, zeros(size(information, 1), 0));
+  inverse = sigma ^ 2 * inverse;
+  re = 1:q;
+  im = q + 1:2 * q;
+  RI = inverse(re, im);
+  covariance = (inverse(re, re) + inverse(im, im)) / 2 - 1i * (RI - RI.') / 2;
+  gauss_var = zeros(p, 1);
+  decay_gauss_cov = zeros(p, 1);
+  g = 2 * q + (1:numel(voigt));
+  gauss_var(voigt) = diag(inverse(g, g));
+  % The decay is -real(s): s of pole j is complex parameter 1 + p + j.
+  decay_gauss_cov(voigt) = -diag(inverse(1 + p + voigt, g));
+  poles = 1 + p + (1:p);
+  decay_var = diag(inverse(poles, poles));
+  offset_var = diag(inverse(q + poles, q + poles));
 end

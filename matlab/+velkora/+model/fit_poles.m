@@ -49,9 +49,11 @@ function fit = fit_poles(y, s, first, options)
   if nargin < 4
     options = struct();
   end
-  min_decay = velkora.model.option_value(options, 'min_decay', 0);
-  max_iterations = velkora.model.option_value(options, 'max_iterations', 40);
-  tolerance = velkora.model.option_value(options, 'tolerance', 1e-4);
+  options = velkora.model.with_defaults(options, struct('min_decay', 0, 'max_iterations', 40, ...
+                                                        'tolerance', 1e-4));
+  min_decay = options.min_decay;
+  max_iterations = options.max_iterations;
+  tolerance = options.tolerance;
   y = y(:);
   n = numel(y);
   s = bounded(s(:), min_decay);

@@ -28,6 +28,10 @@ function A = line_amplitudes(fid, sw_hz, offset_hz, fwhm_hz, delay_s, options)
 %     first_sample  the first sample fitted (default 0)
 %     noise_sd      the noise per sample and channel, counts (default:
 %                   from the residual of this fit)
+%     gauss         each line's Gaussian decay per sample squared (default
+%                   0: Lorentzian lines), the F.gauss of a Voigt line of
+%                   velkora.model.fid_lines, its envelope from the end of
+%                   the pulse (velkora.model.voigt_columns)
 %
 %   A has the fields
 %     amplitude     the complex amplitudes at the first sample (p-by-1)
@@ -62,18 +66,31 @@ function A = line_amplitudes(fid, sw_hz, offset_hz, fwhm_hz, delay_s, options)
   p = numel(s);
   data = y(first + 1:n);
   count = numel(data);
-  blocks = velkora.model.damped_blocks(s, first, n);
-  poles = [0; s];
-  gram = velkora.model.damped_sums(conj(poles) + poles.', first, n);
-  [linear, inverse] = velkora.model.solve_hermitian(gram, [sum(data); velkora.model.damped_adjoint(blocks, data)]);
-  residual = data - linear(1) - velkora.model.damped_signal(blocks, reshape(linear(2:end), [], 1));
+  gauss = zeros(p, 1);
+  if isfield(options, 'gauss') && ~isempty(options.gauss)
+    gauss = double(options.gauss(:));
+  end
+  back = [1; exp(-s * delay_s * sw_hz + gauss * (delay_s * sw_hz) ^ 2)];
+  if any(gauss > 0)
+    % Voigt lines among them: each sample of theirs worked out.
+    basis = [ones(count, 1), ...
+               velkora.model.voigt_columns(s, gauss, delay_s * sw_hz, first, n)];
+    [linear, inverse] = velkora.model.solve_hermitian(basis' * basis, basis' * data);
+    residual = data - basis * linear;
+  else
+    blocks = velkora.model.damped_blocks(s, first, n);
+    poles = [0; s];
+    gram = velkora.model.damped_sums(conj(poles) + poles.', first, n);
+    [linear, inverse] = velkora.model.solve_hermitian(gram, [sum(data); ...
+                                                   velkora.model.damped_adjoint(blocks, data)]);
+    residual = data - linear(1) - velkora.model.damped_signal(blocks, reshape(linear(2:end), [], 1));
+  end
   if isfield(options, 'noise_sd') && ~isempty(options.noise_sd)
     sigma = options.noise_sd;
   else
     sigma = sqrt(real(residual' * residual) / max(2 * count - 2 * (p + 1), 1));
   end
   covariance = sigma ^ 2 * inverse;
-  back = [1; exp(-s * delay_s * sw_hz)];
   covariance0 = (back .* covariance) .* back';
   A = struct();
   A.amplitude = reshape(linear(2:end), [], 1);

@@ -7,17 +7,14 @@ function count = scan_count(x)
 %   x has no cycle); NaN when neither says.
 
   count = NaN;
-  if isfield(x, 'scans') && is_number(x.scans)
+  if isfield(x, 'scans') && velkora.check.is_finite_scalar(x.scans)
     count = double(x.scans);
-  elseif isfield(x, 'params') && isfield(x.params, 'num_scans') && is_number(x.params.num_scans)
+  elseif isfield(x, 'params') && isfield(x.params, 'num_scans') && ...
+         velkora.check.is_finite_scalar(x.params.num_scans)
     runs = 1;
-    if isfield(x, 'cycle') && is_number(x.cycle)
+    if isfield(x, 'cycle') && velkora.check.is_finite_scalar(x.cycle)
       runs = double(x.cycle);
     end
     count = runs * double(x.params.num_scans);
   end
-end
-
-function ok = is_number(value)
-  ok = isnumeric(value) && isscalar(value) && isreal(value) && isfinite(value);
 end

@@ -21,7 +21,8 @@ function fit = fit_scaled_curve(values, values_sd, model, limits)
 %   better than the noise does.
 %
 %   fit has the fields
-%     x, x_sd   the parameter and its standard error
+%     x, x_sd   the parameter and its standard error (Inf when the
+%               readings do not determine x: a curve flat in x there)
 %     scale     A (complex)
 %     chi2      sum(abs(v - A*g).^2 ./ values_sd.^2)
 %     dof       2*numel(v) - 3
@@ -48,11 +49,10 @@ function fit = fit_scaled_curve(values, values_sd, model, limits)
   [g, dg] = model(x);
   J = [g, 1i * g, scale * dg];
   information = real(J' * (weights .* J));
-  covariance = inv(information);
   dof = 2 * numel(values) - 3;
   fit = struct();
   fit.x = x;
-  fit.x_sd_noise = sqrt(covariance(3, 3));
+  fit.x_sd_noise = parameter_sd(information);
   fit.x_sd = fit.x_sd_noise * sqrt(max(1, chi2 / max(dof, 1)));
   fit.scale = scale;
   fit.chi2 = chi2;
@@ -63,4 +63,21 @@ function [chi2, scale] = misfit(log_x, values, weights, model)
   g = model(exp(log_x));
   scale = sum(weights .* conj(g) .* values) / max(sum(weights .* abs(g) .^ 2), realmin);
   chi2 = sum(weights .* abs(values - scale * g) .^ 2);
+end
+
+function sd = parameter_sd(information)
+  % The standard error of x from the Fisher information, scaled to a unit
+  % diagonal first; Inf, and no solver's warning, when the readings do not
+  % tell x apart from the scale (a curve that no longer changes with x).
+  d = sqrt(diag(information));
+  sd = Inf;
+  if ~all(d > 0 & isfinite(d))
+    return;
+  end
+  scaled = information ./ (d * d');
+  if rcond(scaled) < 1e-12
+    return;
+  end
+  covariance = inv(scaled) ./ (d * d');
+  sd = sqrt(max(covariance(3, 3), 0));
 end

@@ -54,7 +54,8 @@ function [values, values_sd, line] = line_signals(measurements)
 
   offsets_hz = [F.offset_hz; F.ringdown.offset_hz];
   widths_hz = [F.fwhm_hz; 1 ./ (pi * F.ringdown.tau_s)];
-  options = struct('first_sample', F.first_sample);
+  options = struct('first_sample', F.first_sample, ...
+                   'gauss', [F.gauss; zeros(numel(F.ringdown.s), 1)]);
   for k = 1:count
     A = velkora.model.line_amplitudes(double(measurements(k).fid), sw_hz, offsets_hz, widths_hz, ...
                         1e-6 * measurements(k).params.trans_time, options);

@@ -8,7 +8,7 @@ function delay_s = first_sample_delay_s(params, phase1_deg, sw_hz)
   delay_s = max(phase1_deg / (360 * sw_hz), 0);
   if isfield(params, 'trans_time')
     value = params.trans_time;
-    if isnumeric(value) && isscalar(value) && isreal(value) && isfinite(value) && value >= 0
+    if velkora.check.is_finite_scalar(value) && value >= 0
       delay_s = 1e-6 * double(value);
     end
   end

@@ -6,7 +6,7 @@
 % solve for fixed poles (velkora.model.line_amplitudes) against a backslash solve, and
 % velkora.model.fid_lines on lines, a ring-down and noise alone.
 %
-%   octave-cli test_line_model.m <module folder>
+%   octave-cli test_model.m <module folder>
 1;
 
 % The damped exponentials exp(s_j*k) at the samples k, made the plain way.
@@ -170,4 +170,44 @@ end
 check(false_lines == 0 && worst < 0.05, 'noise alone: %d lines in 100 FIDs, noise off by %.3f', ...
       false_lines, worst);
 
-finish_checks('line model');
+%% Lorentzian lines are neither Voigt lines nor misfits, however strong:
+%% 40 FIDs of a line 1e5 times the noise, a pair 1.2 widths apart and a
+%% weak line (SNR about 30) give no Gaussian part and no misfit.
+n = 8192;
+sw_hz = 20000;
+offset_hz = [-4000; 1500; 1500 + 1.2 * 6; 6000];
+fwhm_hz = [3; 6; 6; 10];
+amplitude = [2e6 * exp(1i); 3000; 2000i; 40];
+voigt = 0;
+misfits = 0;
+for trial = 1:40
+  y = made_fid(n, sw_hz, offset_hz, fwhm_hz, amplitude, 5 - 2i, 20);
+  F = velkora.model.fid_lines(y, sw_hz, 1e-4);
+  voigt = voigt + nnz(F.gauss > 0);
+  misfits = misfits + nnz(F.misfit);
+end
+check(voigt == 0 && misfits == 0, 'Lorentzian lines: %d Voigt lines and %d misfits in 40 FIDs', ...
+      voigt, misfits);
+
+%% line_misfit around the band's ends and 0 Hz, where its window wraps:
+%% white noise (sd 3) misfits at no line, and a residual line of 40 times
+%% the noise in one bin misfits the line whose window holds it, for lines
+%% from just below 0 Hz to both ends of the band; the noise read back
+%% within 5 %.
+n = 4096;
+sw_hz = 10000;
+bin_hz = sw_hz / n;
+k = (0:n - 1)';
+offset_hz = [-0.4 * bin_hz; 0; 3 * bin_hz; sw_hz / 2 - bin_hz; -sw_hz / 2 + 2 * bin_hz; 1234];
+fwhm_hz = [8 * bin_hz; 2 * bin_hz; 0.5; 5; 5; 3];
+noise = 3 * complex(randn(n, 1), randn(n, 1));
+[misfit, ~, sigma] = velkora.model.line_misfit(noise, sw_hz, offset_hz, fwhm_hz);
+check(~any(misfit) && abs(sigma / 3 - 1) < 0.05, 'line_misfit on noise: %s, noise %.3f', ...
+      mat2str(misfit'), sigma);
+for j = 1:numel(offset_hz)
+  bump = noise + 40 * 3 * exp(2i * pi * round(offset_hz(j) / bin_hz) * k / n);
+  misfit = velkora.model.line_misfit(bump, sw_hz, offset_hz, fwhm_hz);
+  check(misfit(j), 'line_misfit: a misfit at %.2f Hz not seen (%s)', offset_hz(j), mat2str(misfit'));
+end
+
+finish_checks('model room');

@@ -9,10 +9,13 @@
 %              file left as it was (run without root's rights:
 %              run_unprivileged.sh);
 %   full-disk  a full disk refused, the old file left as it was (as root,
-%              on a small tmpfs mounted for the test; skipped otherwise).
+%              on a small tmpfs mounted for the test; skipped otherwise);
+%   attributes a replaced file's mode kept (and, as root, its owner and
+%              group), a new file's from the umask, a symbolic link kept
+%              and the file it names replaced, * and ? taken literally.
 % Every case checks that no partial file is left behind.
 %
-%   octave-cli test_velkora_files.m <module folder> names|read-only|full-disk
+%   octave-cli test_file.m <module folder> names|read-only|full-disk|attributes
 1;
 
 % A small measurement of the simulated board, and its spectrum.
@@ -208,6 +211,101 @@ function full_disk_case(folder)
   end_unwind_protect
 end
 
+function mode = mode_of(file)
+  info = stat(file);
+  mode = sprintf('%o', bitand(info.mode, 4095));
+end
+
+function attributes_case(module_folder, folder)
+  [m, s] = small_measurement(256);
+  writers = {@(target) velkora_write_jcamp(s, target), @(target) velkora_plot(m, target)};
+  extensions = {'.jdx', '.png'};
+  %% A replaced file keeps its mode (and, as root, its owner and group); a
+  %% new file gets what the umask gives.
+  for w = 1:2
+    for mode = {'600', '640', '755'}
+      target = fullfile(folder, ['kept_' mode{1} extensions{w}]);
+      fclose(fopen(target, 'w'));
+      system(sprintf('chmod %s %s', mode{1}, target));
+      writers{w}(target);
+      check(strcmp(mode_of(target), mode{1}), 'writer %d: a %s file became %s', w, mode{1}, ...
+            mode_of(target));
+    end
+    if getuid() == 0
+      target = fullfile(folder, ['owned' extensions{w}]);
+      fclose(fopen(target, 'w'));
+      system(sprintf('chown 65534:65534 %s; chmod 640 %s', target, target));
+      writers{w}(target);
+      info = stat(target);
+      check(info.uid == 65534 && info.gid == 65534 && strcmp(mode_of(target), '640'), ...
+            'writer %d: a file of 65534:65534 became %d:%d, mode %s', w, info.uid, info.gid, ...
+            mode_of(target));
+    end
+    for mask = {'27', '2', '77'}
+      before = umask(str2double(mask{1}));
+      target = fullfile(folder, ['new_' mask{1} extensions{w}]);
+      writers{w}(target);
+      umask(before);
+      expected = sprintf('%o', bitand(438, 511 - base2dec(mask{1}, 8)));
+      check(strcmp(mode_of(target), expected), 'writer %d: umask %s gave a new file %s, not %s', ...
+            w, mask{1}, mode_of(target), expected);
+    end
+  end
+
+  %% A symbolic link stays, and the file it names (through a chain of
+  %% links, relative ones, into another folder) is replaced whole, with
+  %% its mode; a link to no file yet makes that file.
+  real_folder = fullfile(folder, 'real');
+  link_folder = fullfile(folder, 'links');
+  mkdir(real_folder);
+  mkdir(link_folder);
+  velkora_write_jcamp(s, fullfile(folder, 'plain.jdx'));
+  expected = contents(fullfile(folder, 'plain.jdx'));
+  data = fullfile(real_folder, 'data.jdx');
+  fclose(fopen(data, 'w'));
+  system(sprintf('chmod 600 %s', data));
+  symlink(fullfile('..', 'real', 'data.jdx'), fullfile(link_folder, 'first.jdx'));
+  symlink('first.jdx', fullfile(link_folder, 'second.jdx'));
+  symlink(fullfile(real_folder, 'later.jdx'), fullfile(link_folder, 'dangling.jdx'));
+  velkora_write_jcamp(s, fullfile(link_folder, 'second.jdx'));
+  velkora_write_jcamp(s, fullfile(link_folder, 'dangling.jdx'));
+  [info, failed] = lstat(fullfile(link_folder, 'second.jdx'));
+  check(failed == 0 && S_ISLNK(info.mode) && strcmp(readlink(fullfile(link_folder, 'second.jdx')), ...
+                                                    'first.jdx'), 'the link was replaced');
+  [info, failed] = lstat(fullfile(link_folder, 'dangling.jdx'));
+  check(failed == 0 && S_ISLNK(info.mode), 'the link to no file was replaced');
+  check(strcmp(contents(data), expected) && strcmp(mode_of(data), '600'), ...
+        'the file the links name was not replaced whole with its mode (mode %s)', mode_of(data));
+  check(strcmp(contents(fullfile(real_folder, 'later.jdx')), expected), ...
+        'the file a link to no file names was not written');
+  check(isempty(partial_files(real_folder)) && isempty(partial_files(link_folder)), ...
+        'partial files left beside the links or their files');
+
+  %% * and ? are characters of the name, never patterns: the files they
+  %% would match are left alone.
+  for name = {'a1.jdx', 'ab.jdx'}
+    fclose(fopen(fullfile(folder, name{1}), 'w'));
+  end
+  velkora_write_jcamp(s, fullfile(folder, 'a?.jdx'));
+  velkora_write_jcamp(s, fullfile(folder, 'a*.jdx'));
+  check(isempty(contents(fullfile(folder, 'a1.jdx'))) && isempty(contents(fullfile(folder, 'ab.jdx'))) ...
+        && strcmp(contents(fullfile(folder, 'a?.jdx')), expected) && ...
+        strcmp(contents(fullfile(folder, 'a*.jdx')), expected), 'a * or ? read as a pattern');
+
+  %% MATLAB's branch, which Octave cannot run, calls nothing that reads a
+  %% name as a pattern (movefile, delete, copyfile, dir) and renames with
+  %% Java's atomic move.
+  room = fullfile(module_folder, '+velkora', '+file');
+  for file = {'write_whole_file.m', 'remove.m', 'writable_target.m', 'unique_name.m'}
+    code = regexprep(fileread(fullfile(room, file{1})), '%[^\n]*', '');
+    check(isempty(regexp(code, '\<(movefile|delete|copyfile|dir)\s*\(', 'once')), ...
+          '%s calls a function that reads a name as a pattern', file{1});
+  end
+  code = fileread(fullfile(room, 'write_whole_file.m'));
+  check(~isempty(strfind(code, 'java.nio.file.Files.move')) && ~isempty(strfind(code, 'ATOMIC_MOVE')), ...
+        'MATLAB''s rename is not Java''s atomic move');
+end
+
 % Says why the case cannot run here; the script then exits with 77, a
 % skip to ctest.
 function skip(reason)
@@ -235,6 +333,8 @@ unwind_protect
       read_only_case(folder);
     case 'full-disk'
       full_disk_case(folder);
+    case 'attributes'
+      attributes_case(module_folder, folder);
   end
 unwind_protect_cleanup
   system(sprintf('chmod -R u+w %s; rm -rf %s', folder, folder));
