@@ -154,7 +154,8 @@ end
 % of blocks in a LINK block. Each refused within three seconds a
 % megabyte (about one on a machine of its own: the tests share theirs;
 % the faster of two reads), and the work grows with the size, not its
-% square: four times the records take less than eight times as long.
+% square: eight times the records take less than 24 times as long (its
+% square would take 64).
 text = fileread(fullfile(fixtures, 'units_hz.jdx'));
 table_at = strfind(text, '##XYDATA= (X++(Y..Y))') + numel('##XYDATA= (X++(Y..Y))');
 records = @(count) strjoin(repmat({'##$X= 1'}, 1, count), "\n");
@@ -174,7 +175,7 @@ large = {
 file = fullfile(folder, 'large.jdx');
 for k = 1:rows(large)
   seconds = [inf inf];
-  sizes = [1 0.25];
+  sizes = [1 0.125];
   for s = 1:1 + large{k, 3}
     content = large{k, 2}(sizes(s));
     handle = fopen(file, 'w');
@@ -193,7 +194,7 @@ for k = 1:rows(large)
   end
   check(seconds(1) < 3 * max(1, megabytes), '%s: %.2f s', large{k, 1}, seconds(1));
   if large{k, 3}
-    check(seconds(1) < 8 * seconds(2), '%s: %.2f s, a quarter of it %.2f s', large{k, 1}, ...
+    check(seconds(1) < 24 * seconds(2), '%s: %.2f s, an eighth of it %.2f s', large{k, 1}, ...
           seconds(1), seconds(2));
   end
   printf('%s: %.2f s\n', large{k, 1}, seconds(1));
