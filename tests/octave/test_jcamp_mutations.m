@@ -151,11 +151,11 @@ end
 
 % Files of megabytes: a line of 8 MB of digits in a table, and one of 8
 % MB of values; a megabyte of records, of records holding Latin-1 bytes,
-% of blocks in a LINK block. Each refused within three seconds a
-% megabyte (about one on a machine of its own: the tests share theirs;
-% the faster of two reads), and the work grows with the size, not its
-% square: eight times the records take less than 24 times as long (its
-% square would take 64).
+% of blocks in a LINK block. Each is refused; the work grows with the
+% size, not its square: eight times the records take less than 24 times
+% as long (its square would take 64), the faster of two reads each. The
+% time itself is bounded only loosely, ten seconds a megabyte (about one
+% on a machine of its own; the tests share theirs), and printed.
 text = fileread(fullfile(fixtures, 'units_hz.jdx'));
 table_at = strfind(text, '##XYDATA= (X++(Y..Y))') + numel('##XYDATA= (X++(Y..Y))');
 records = @(count) strjoin(repmat({'##$X= 1'}, 1, count), "\n");
@@ -192,7 +192,7 @@ for k = 1:rows(large)
       megabytes = numel(content) / 1e6;
     end
   end
-  check(seconds(1) < 3 * max(1, megabytes), '%s: %.2f s', large{k, 1}, seconds(1));
+  check(seconds(1) < 10 * max(1, megabytes), '%s: %.2f s', large{k, 1}, seconds(1));
   if large{k, 3}
     check(seconds(1) < 24 * seconds(2), '%s: %.2f s, an eighth of it %.2f s', large{k, 1}, ...
           seconds(1), seconds(2));
