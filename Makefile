@@ -59,15 +59,21 @@ octave: build
 
 # The main job, in Octave on the simulated board: a measurement, then a
 # calibration (resonance, 90 degree pulse, T1), then two measurements at two
-# SF overlaid; and a new board's health check, the sample out (health.png).
+# SF overlaid; a new board's health check, the sample out (health.png); an
+# array over the pulse time; and ten repeats on a drifting field, summed.
 demo: octave
 	@scripts/need-packages $(DEMO_PACKAGES)
 	$(OCTAVE_RUN) examples/measurement.m $(BUILD)/demo
 	$(OCTAVE_RUN) examples/calibration.m $(BUILD)/demo
 	$(OCTAVE_RUN) examples/overlay.m $(BUILD)/demo
 	$(OCTAVE_RUN) examples/health.m $(BUILD)/demo
-	# The picture README.md shows, drawn by today's code.
+	$(OCTAVE_RUN) examples/array.m $(BUILD)/demo
+	$(OCTAVE_RUN) examples/drift.m $(BUILD)/demo
+	# The pictures README.md shows, drawn by today's code: seeded and
+	# without a time of day, so that each demo draws the same bytes. The
+	# drift picture follows the host's timing and stays in $(BUILD)/demo.
 	cp $(BUILD)/demo/overlay.png docs/overlay.png
+	cp $(BUILD)/demo/array.png docs/array.png
 
 # The six .mexw64 modules for MATLAB on Windows, with their help files, in
 # dist/win64: only what a MATLAB user copies. The stand-ins to run them

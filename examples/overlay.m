@@ -17,9 +17,11 @@ if exist('OCTAVE_VERSION', 'builtin') && ~isempty(argv())
 end
 
 % The demo's sample: three lines at 21.305, 21.3042 and 21.3056 MHz, and a
-% weak one at 21.2985 MHz (3 % of the strongest), T1 300 ms. A variable
-% already set is kept.
+% weak one at 21.2985 MHz (3 % of the strongest), T1 300 ms; its noise
+% seeded, so that each demo draws the same picture. A variable already set
+% is kept.
 sample = {'VELKORA_SIM_SPEEDUP', '2000';
+          'VELKORA_SIM_SEED', '35';
           'VELKORA_SIM_RESONANCE_MHZ', '21.305:1:60,21.3042:0.6:40,21.3056:0.35:90,21.2985:0.03:30';
           'VELKORA_SIM_T1_MS', '300'};
 for k = 1:size(sample, 1)
@@ -37,6 +39,10 @@ high = velkora_measure(struct('SF', 21.302, 'num_scans', 2), 'Quiet', true);
 if ~exist(output_folder, 'dir')
   mkdir(output_folder);
 end
+% The picture README.md shows: the legend without the time of day, which
+% would make every demo's picture differ from the last.
+low.started = '';
+high.started = '';
 png = fullfile(output_folder, 'overlay.png');
 velkora_plot({low, high}, png);
 fprintf('overlay written to %s\n', png);

@@ -101,7 +101,7 @@ function m = velkora_measure(p, varargin)
   if nargin < 1
     p = [];
   end
-  [note, varargin] = note_option(varargin);
+  [note, varargin] = velkora.board.note_option(varargin, 'velkora_measure');
   options = velkora.board.measure_options(varargin, 'velkora_measure');
   params = velkora.board.experiment_parameters(p, 'velkora_measure');
   velkora.board.refuse_unrunnable(params, options, 'velkora_measure');
@@ -171,33 +171,6 @@ function m = velkora_measure(p, varargin)
   m.wait_s = options.Wait;
   m.note = note;
   m.toolbox = velkora.record.toolbox_version();
-end
-
-function [note, rest] = note_option(args)
-  % The option 'Note' taken out of the name-value pairs, checked; the
-  % other options are left for velkora.board.measure_options.
-  note = '';
-  rest = args;
-  if mod(numel(args), 2) ~= 0
-    return;
-  end
-  names = args(1:2:end);
-  is_note = cellfun(@(name) ischar(name) && size(name, 1) == 1 && strcmpi(name, 'Note'), names);
-  if ~any(is_note)
-    return;
-  end
-  at = 2 * find(is_note, 1, 'last');
-  note = args{at};
-  if isa(note, 'string') && isscalar(note)
-    note = char(note);
-  end
-  if ~(ischar(note) && (isempty(note) || size(note, 1) == 1))
-    error('velkora:badParameter', 'velkora_measure: option Note must be a text of one row');
-  end
-  if isempty(note)
-    note = '';
-  end
-  rest = args(~logical(kron(double(is_note), [1 1])));
 end
 
 function step = run_to_end(params, options, speedup, progress, show_report)

@@ -83,6 +83,11 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
 %                      sample that the series shows (0 when it shows
 %                      none, see above; NaN without a line)
 %     b1_spread_sd     its standard error (NaN when 0)
+%     pulse90_mean_us  the quarter turn of the mean B1, us: pulse90_us
+%                      when B1 is uniform; with a spread, the fitted curve
+%                      is fit_amplitude times the real part of
+%                      velkora.series.spread_nutation_signal(t,
+%                      pulse90_mean_us, offset_hz, b1_spread)
 %     offset_hz        the followed line's offset from SF, Hz, from the
 %                      fit of the strongest run
 %     signal_repeated  the signal of the first pulse time, measured again
@@ -142,6 +147,7 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
   r.fit_amplitude = NaN;
   r.b1_spread = NaN;
   r.b1_spread_sd = NaN;
+  r.pulse90_mean_us = NaN;
   r.offset_hz = line.offset_hz;
   r.signal_repeated = NaN;
   r.measurements = measurements;
@@ -152,7 +158,8 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
     return;
   end
   series = 1:numel(pulse_times_us);
-  model = @(pulse90_us) nutation_signal(pulse_times_us, pulse90_us, line.offset_hz);
+  model = @(pulse90_us) velkora.series.nutation_signal(pulse_times_us, pulse90_us, ...
+                                                       line.offset_hz);
   % The grid reaches down to where the sampling of the pulse times would
   % alias and up to where the longest pulse turns by little.
   spacing = min(diff(unique(pulse_times_us)));
@@ -171,6 +178,7 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
   r.fit_amplitude = abs(fit.scale);
   r.b1_spread = fit.spread;
   r.b1_spread_sd = fit.spread_sd;
+  r.pulse90_mean_us = fit.mean_us;
   r.signal_repeated = real(values(end) * along);
   if ~options.Quiet
     fprintf('90 degree pulse %.5g +- %.2g us, 180 degree pulse %.5g us\n', r.pulse90_us, ...
@@ -183,39 +191,4 @@ function r = velkora_nutation(p, pulse_times_us, varargin)
   velkora.series.warn_unless_fit_holds(fit, caller, ['runs that do not start from equilibrium: give ''Wait'' ' ...
                         'and, for more than one scan, a repetition delay of 5*T1 or more']);
   velkora.series.warn_unless_recovered(values(1), values(end), max(values_sd([1 end])), caller);
-end
-
-function [g, dg] = nutation_signal(pulse_us, pulse90_us, offset_hz)
-  % The transverse magnetisation a hard pulse leaves, as the receiver reads it.
-  % pulse_us    the pulses' lengths, us (a column)
-  % pulse90_us  the 90 degree pulse on resonance, us: the nutation rate is
-  %             a quarter turn per pulse90_us
-  % offset_hz   the line's offset from SF, Hz
-  %
-  % A hard pulse of phase 0 turns the magnetisation, from equilibrium
-  % (0, 0, 1), about the effective field (w1, 0, dw) of the frame turning
-  % at SF, w1 = (pi/2)/pulse90_us and dw = 2*pi*offset_hz*1e-6 rad/us, by
-  % the angle |(w1, 0, dw)|*pulse_us. With n = (w1, 0, dw)/|(w1, 0, dw)|
-  % and that angle phi, Rodrigues' rotation gives
-  %   (x, y) = (n_x*n_z*(1 - cos(phi)), -n_x*sin(phi))
-  % and the receiver reads -y + 1i*x (a 90 degree pulse on resonance
-  % reads 1):
-  %   g = n_x*sin(phi) + 1i*n_x*n_z*(1 - cos(phi))
-  % Off resonance the pulse turns less far from z and the line comes out
-  % with a phase that grows with the pulse; relaxation during the pulse
-  % is left out. dg is the derivative of g in pulse90_us.
-  w1 = (pi / 2) / pulse90_us;
-  dw = 2 * pi * offset_hz * 1e-6;
-  w = hypot(w1, dw);
-  nx = w1 / w;
-  nz = dw / w;
-  phi = w * pulse_us;
-  g = nx * sin(phi) + 1i * nx * nz * (1 - cos(phi));
-  % Derivatives in w1, then in pulse90_us: dw1/dpulse90 = -w1/pulse90.
-  dnx = dw ^ 2 / w ^ 3;
-  dnz = -w1 * dw / w ^ 3;
-  dphi = pulse_us * (w1 / w);
-  dg_dw1 = dnx * sin(phi) + nx * cos(phi) .* dphi + ...
-           1i * ((dnx * nz + nx * dnz) * (1 - cos(phi)) + nx * nz * sin(phi) .* dphi);
-  dg = dg_dw1 * (-w1 / pulse90_us);
 end

@@ -1,4 +1,4 @@
-% The files of velkora_write_jcamp and velkora_plot are written whole or
+% The files of velkora_write_jcamp, velkora_write_lines and velkora_plot are written whole or
 % not at all, under the name given, literally:
 %   names      names that a shell would read ($, backticks, quotes,
 %              brackets, backslashes, blanks, non-ASCII, a leading ~),
@@ -51,8 +51,14 @@ end
 % Writes with each writer into target, expecting velkora:cannotWrite whose
 % message holds reason, and old_text still in the target afterwards.
 function check_refused(m, target, reason, old_text, label)
-  writers = {@() velkora_write_jcamp(m, target), @() velkora_plot(m, target)};
-  for k = 1:2
+  writers = {@() velkora_write_jcamp(m, target), ...
+             @() velkora_write_lines(struct('offset_hz', {1; 2}), target)};
+  % velkora_plot refuses a name without a picture's extension before it
+  % looks at the file.
+  if ~isempty(regexpi(target, '\.(png|pdf|svg)$', 'once'))
+    writers{end + 1} = @() velkora_plot(m, target);
+  end
+  for k = 1:numel(writers)
     message = '';
     identifier = '';
     try

@@ -26,8 +26,8 @@ function health(h, d, file)
   draw_ringdown(velkora.draw.panel(figure_handle, [0.06 0.07 0.40 0.40], 'ringdown'), h, d);
   velkora.draw.text_rows(figure_handle, [0.53 0.04 0.45 0.44], summary_rows(h));
   set(findobj(figure_handle, 'Type', 'axes', 'Visible', 'off'), 'Tag', 'findings');
-  velkora.file.write_whole_file(file, velkora.draw.png_bytes(figure_handle, 'velkora_health'), ...
-                                'velkora_health');
+  velkora.file.write_whole_file(file, velkora.draw.picture_bytes(figure_handle, 'png', ...
+                                                                 'velkora_health'), 'velkora_health');
 end
 
 function draw_noise_spectrum(ax, h, d)

@@ -1,11 +1,12 @@
 function label = legend_entry(x)
-%LEGEND_ENTRY One line naming a measurement or a processed spectrum: SF, scans, start.
+%LEGEND_ENTRY One line naming a measurement or a processed spectrum: SF, scans, start, note.
 %   label = velkora.draw.legend_entry(x)
 %
 %   x is a measurement of velkora_measure (SF from params.SF) or a
 %   processed spectrum (SF from sf_mhz), checked by the caller. The scans
-%   are every run's (velkora.record.scan_count); the start time x.started; each part is
-%   left out when x does not carry it.
+%   are every run's (velkora.record.scan_count); the start time x.started;
+%   the note x.note, what was measured; each part is left out when x
+%   does not carry it.
 
   parts = {};
   if isfield(x, 'sf_mhz')
@@ -21,6 +22,9 @@ function label = legend_entry(x)
   end
   if isfield(x, 'started') && ~isempty(x.started)
     parts{end + 1} = x.started;
+  end
+  if isfield(x, 'note') && ischar(x.note) && size(x.note, 1) == 1
+    parts{end + 1} = x.note;
   end
   label = strjoin(parts, ', ');
 end

@@ -1,6 +1,10 @@
-function overlay(figure_handle, items)
+function overlay(figure_handle, items, per_scan)
 %OVERLAY Overlay the spectra of several measurements, or processed spectra, on one absolute axis.
 %   velkora.draw.overlay(figure_handle, items)
+%   velkora.draw.overlay(figure_handle, items, per_scan)
+%
+%   per_scan true says that the caller divided each one by its scans
+%   (default false): the labels say per scan.
 %
 %   items is a cell array, checked by the caller: measurements of
 %   velkora_measure alone (their magnitude spectra, divided by num_points,
@@ -22,10 +26,17 @@ function overlay(figure_handle, items)
   real_part = cell(count, 1);
   labels = cell(count, 1);
   noise = zeros(count, 1);
-  units = '(legend order; 10^3 counts / num_points)';
+  if nargin < 3
+    per_scan = false;
+  end
+  scale = '';
+  if per_scan
+    scale = ' per scan';
+  end
+  units = ['(legend order; 10^3 counts' scale ' / num_points)'];
   unit = 'MHz';
   if processed
-    units = '(legend order)';
+    units = ['(legend order' scale ')'];
     unit = 'ppm';
   end
   for k = 1:count
@@ -79,11 +90,11 @@ function overlay(figure_handle, items)
   legend(drawn, labels, 'Location', 'northeast', 'Interpreter', 'none');
   xlabel(ax, axis_name);
   if processed
-    ylabel(ax, 'absorption (real part)');
+    ylabel(ax, ['absorption (real part' scale ')']);
   else
-    ylabel(ax, 'magnitude (10^3 counts)');
+    ylabel(ax, ['magnitude (10^3 counts' scale ')']);
   end
-  title(ax, sprintf('%d spectra overlaid: every line of SNR 10 or more', count));
+  title(ax, sprintf('%d spectra overlaid%s: every line of SNR 10 or more', count, scale));
 
   ax = velkora.draw.panel(figure_handle, [0.76 0.55 0.21 0.37], 'spectrum_whole');
   for k = 1:count

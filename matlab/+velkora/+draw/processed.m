@@ -7,7 +7,7 @@ function processed(figure_handle, s)
 %   offsets from SF in Hz on a second axis above. Panels, found by tag:
 %     'spectrum'        around every line of SNR 10 or more (the absorption
 %                       height over 2*noise_rms), with the band +-2 noise_rms
-%     'spectrum_hz'     the Hz axis over it
+%     'spectrum_hz'     the Hz axis behind it, which follows its limits
 %     'spectrum_whole'  the whole spectrum, the zoom marked
 %     'baseline'        the whole spectrum again, within +-6 rms: the noise
 %   and a summary of the processing and the strongest line: the tallest
@@ -34,7 +34,15 @@ function processed(figure_handle, s)
   % The Hz axis: the same place, transparent, its limits mapped from ppm.
   hz = axes('Parent', figure_handle, 'Position', position, 'Tag', 'spectrum_hz', ...
             'Color', 'none', 'XAxisLocation', 'top', 'YTick', [], 'XDir', 'reverse', ...
-            'XLim', s.f_hz(1) + (zoom - s.ppm(1)) * s.sf_mhz, 'Box', 'off');
+            'Box', 'off');
+  % It follows the ppm axis when a user zooms or sets its limits; the
+  % ppm axis lies on top, transparent, so that the zoom and pan tools take
+  % it, over the Hz axis's background.
+  velkora.draw.follow_limits(ax, hz, @(limits) s.f_hz(1) + (limits - s.ppm(1)) * s.sf_mhz);
+  set(hz, 'Color', get(ax, 'Color'));
+  set(ax, 'Color', 'none');
+  others = get(figure_handle, 'Children');
+  set(figure_handle, 'Children', [ax; others(others ~= ax)]);
   xlabel(hz, 'offset from SF (Hz)');
   title(hz, sprintf('absorption spectrum: every line of SNR 10 or more; %s %.4f ppm, SNR %.4g', ...
                     strongest.name, strongest.ppm, strongest.snr));

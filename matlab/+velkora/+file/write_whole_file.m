@@ -63,7 +63,10 @@ function write_whole_file(file, content, caller)
   else
     written = fwrite(handle, content, 'uint8');
   end
-  if fclose(handle) ~= 0 || written ~= numel(content)
+  % Octave's fclose reports success for a small file whose buffer it
+  % could not write out (a full disk): the size on disk tells.
+  if fclose(handle) ~= 0 || written ~= numel(content) || ...
+     size_on_disk(partial, in_octave) ~= numel(content)
     error('velkora:cannotWrite', ['%s: cannot write %s: only part of it could be ' ...
           'written: is the disk full?'], caller, file);
   end
@@ -76,6 +79,20 @@ function write_whole_file(file, content, caller)
   end
   if ~renamed
     error('velkora:cannotWrite', '%s: cannot write %s: %s', caller, file, reason);
+  end
+end
+
+function bytes = size_on_disk(name, in_octave)
+  % The file's size, its name taken literally (never as a pattern, as dir
+  % would); -1 when it cannot be told.
+  bytes = -1;
+  if in_octave
+    [info, failed] = stat(name);
+    if failed == 0
+      bytes = info.size;
+    end
+  else
+    bytes = double(java.io.File(name).length());
   end
 end
 

@@ -43,9 +43,8 @@ function fit = fit_nutation_spread(values, values_sd, pulse_us, offset_hz, unifo
   fit = struct('best_us', uniform.x, 'best_sd_us', uniform.x_sd, 'mean_us', uniform.x, ...
                'spread', 0, 'spread_sd', NaN, 'scale', uniform.scale, 'chi2', uniform.chi2, ...
                'dof', uniform.dof, 'uniform', true);
-  [nodes, node_weights] = hermite_rule();
-  model = @(pulse90_us, variance) spread_signal(pulse_us, pulse90_us, offset_hz, variance, ...
-                                                nodes, node_weights);
+  model = @(pulse90_us, variance) velkora.series.spread_nutation_signal(pulse_us, pulse90_us, ...
+                                                                       offset_hz, sqrt(variance));
   profile = @(variance) inner_fit(variance, values, weights, model, uniform.x);
   variance = fminbnd(profile, 0, 0.25, optimset('TolX', 1e-8));
   [chi2, pulse90_us, scale] = profile(variance);
@@ -70,10 +69,10 @@ function fit = fit_nutation_spread(values, values_sd, pulse_us, offset_hz, unifo
   covariance = inv(information ./ (d * d')) ./ (d * d') * max(1, chi2 / max(dof, 1));
   % The top of the signal and how it moves with the two parameters: it
   % scales with pulse90_us.
-  best = best_pulse(pulse90_us, variance, offset_hz, nodes, node_weights);
+  best = best_pulse(pulse90_us, variance, offset_hz);
   d_best = [best / pulse90_us, ...
-            (best_pulse(pulse90_us, variance + step_v, offset_hz, nodes, node_weights) - ...
-             best_pulse(pulse90_us, max(variance - step_v, 0), offset_hz, nodes, node_weights)) / ...
+            (best_pulse(pulse90_us, variance + step_v, offset_hz) - ...
+             best_pulse(pulse90_us, max(variance - step_v, 0), offset_hz)) / ...
             (variance + step_v - max(variance - step_v, 0))];
   fit.best_us = best;
   fit.best_sd_us = sqrt(max(d_best * covariance(3:4, 3:4) * d_best', 0));
@@ -99,37 +98,10 @@ function [chi2, scale] = scaled_misfit(g, values, weights)
   chi2 = sum(weights .* abs(values - scale * g) .^ 2);
 end
 
-function g = spread_signal(pulse_us, pulse90_us, offset_hz, variance, nodes, node_weights)
-  % The mean of nutation_signal over B1 scaled by 1 + spread*x, x of the
-  % quadrature's nodes (a part whose B1 is scaled by c turns a quarter
-  % in pulse90_us/c).
-  g = zeros(size(pulse_us));
-  spread = sqrt(variance);
-  for j = 1:numel(nodes)
-    scale = max(1 + spread * nodes(j), 1e-3);
-    g = g + node_weights(j) * velkora.series.nutation_signal(pulse_us, pulse90_us / scale, offset_hz);
-  end
-end
-
-function best = best_pulse(pulse90_us, variance, offset_hz, nodes, node_weights)
+function best = best_pulse(pulse90_us, variance, offset_hz)
   % The pulse of the most signal: the top of |mean g| between half and
   % 1.5 times the quarter turn of the mean B1.
-  magnitude = @(t) -abs(spread_signal(t, pulse90_us, offset_hz, variance, nodes, node_weights));
+  magnitude = @(t) -abs(velkora.series.spread_nutation_signal(t, pulse90_us, offset_hz, ...
+                                                               sqrt(variance)));
   best = fminbnd(magnitude, 0.5 * pulse90_us, 1.5 * pulse90_us, optimset('TolX', 1e-9 * pulse90_us));
-end
-
-function [nodes, weights] = hermite_rule()
-  % Gauss-Hermite nodes and weights for the standard normal
-  % distribution (Golub and Welsch: the eigenvalues of the Jacobi matrix
-  % of the probabilists' Hermite polynomials), 24 of them.
-  persistent kept_nodes kept_weights
-  if isempty(kept_nodes)
-    count = 24;
-    off = sqrt(1:count - 1);
-    [vectors, values] = eig(diag(off, 1) + diag(off, -1));
-    kept_nodes = diag(values);
-    kept_weights = vectors(1, :)' .^ 2;
-  end
-  nodes = kept_nodes;
-  weights = kept_weights;
 end
