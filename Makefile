@@ -100,6 +100,7 @@ release: windows
 bench: build
 	$(BUILD)/bench/command_bench
 	$(OCTAVE_RUN) bench/process_vs_fft.m $(BUILD)/octave
+	$(OCTAVE_RUN) bench/read_jcamp_vs_fft.m $(BUILD)/octave
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz dist

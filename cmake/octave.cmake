@@ -151,6 +151,11 @@ add_test(NAME octave_velkora_jcamp
 add_test(NAME octave_velkora_read_jcamp
     COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_velkora_read_jcamp.m
         ${OCTAVE_MODULE_DIR} ${JCAMP_READER_DIR})
+# velkora_read_jcamp under a few hundred seeded mutations of small files.
+add_test(NAME octave_jcamp_mutations
+    COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_jcamp_mutations.m
+        ${OCTAVE_MODULE_DIR} ${PROJECT_SOURCE_DIR}/tests/data/jcamp)
+set_tests_properties(octave_jcamp_mutations PROPERTIES TIMEOUT 120 LABELS octave)
 set_tests_properties(jcamp_reader_install PROPERTIES FIXTURES_SETUP jcamp_reader TIMEOUT 300)
 set_tests_properties(octave_velkora_jcamp octave_velkora_read_jcamp PROPERTIES
     FIXTURES_REQUIRED jcamp_reader)

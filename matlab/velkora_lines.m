@@ -2,6 +2,7 @@ function L = velkora_lines(s, varargin)
 %VELKORA_LINES The lines of a processed spectrum from a model of the FID, each with its standard error.
 %   L = velkora_lines(s)
 %   L = velkora_lines(s, 'MinSNR', 10)
+%   L = velkora_lines(s, 'NoiseRegion', [10 12])
 %
 %   s is a spectrum of velkora_process, which fits a model to the FID: a
 %   sum of exponentially damped lines (Lorentzians in the spectrum) and a
@@ -26,9 +27,10 @@ function L = velkora_lines(s, varargin)
 %   whole window), the line broadening s.lb_hz undone, velkora_process's
 %   back prediction undone when the spectrum holds it. A spectrum with a
 %   real part alone is taken for that of a causal FID, which then lasts
-%   half its window at most. The lines, their standard errors and
-%   s.noise_rms (here the noise the fit leaves, in the units of the
-%   spectrum) are then as for the spectrum processed: for one of
+%   half its window at most. Each snr is against s.noise_rms (a file's
+%   own, or that of its quietest stretch; the noise the fit leaves when
+%   s has none). The lines and their standard errors are then as for the
+%   spectrum processed: for one of
 %   velkora_process written to a file and read back, the same to far
 %   inside their standard errors. For another program's spectrum, trust
 %   them less:
@@ -91,6 +93,10 @@ function L = velkora_lines(s, varargin)
 %     'MinSNR'   the least snr of a line reported (default 10). The fit
 %                keeps only lines 6 standard errors strong, so noise
 %                alone gives no line whatever MinSNR.
+%     'NoiseRegion'  [lo hi], ppm: a region free of signal; the noise
+%                behind each snr is then its rms (real part, a straight
+%                baseline taken out), as a spectroscopist reads it
+%                (default [] : s.noise_rms)
 %
 %   How far to trust them: the standard errors hold while the model holds
 %   (over repeated noise the truth lies within 2 of them about 95 % of the
@@ -127,12 +133,21 @@ function L = velkora_lines(s, varargin)
   caller = 'velkora_lines';
   velkora.check.required_inputs(nargin, {'s', 'a spectrum of velkora_process'}, caller);
   s = velkora.check.spectrum(s, caller, 8);
-  options = velkora.check.options(varargin, struct('MinSNR', 10), caller);
+  options = velkora.check.options(varargin, struct('MinSNR', 10, 'NoiseRegion', []), caller);
   min_snr = velkora.check.number(options.MinSNR, 'MinSNR', caller, 0, true);
+  noise_region = velkora.check.noise_region(options.NoiseRegion, caller);
   if isfield(s, 'model')
     model = checked_model(s, caller);
   else
-    [model, s.noise_rms] = model_of_spectrum(s, caller);
+    % The spectrum's own noise, where it has one (a file's, or that of
+    % its quietest stretch): the fit's is raised by what it leaves out.
+    [model, fit_noise_rms] = model_of_spectrum(s, caller);
+    if ~(isnumeric(s.noise_rms) && isscalar(s.noise_rms) && s.noise_rms > 0)
+      s.noise_rms = fit_noise_rms;
+    end
+  end
+  if ~isempty(noise_region)
+    s.noise_rms = velkora.spectrum.region_noise_rms(s, noise_region, caller);
   end
 
   model = with_voigt_fields(model);

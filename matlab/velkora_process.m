@@ -3,7 +3,7 @@ function s = velkora_process(m, varargin)
 %   s = velkora_process(m)
 %   s = velkora_process(m, 'LineBroadening', 1, 'ZeroFill', 65536, ...
 %                       'Phase', 'auto', 'Reference', [0 0], 'DCCorrection', true, ...
-%                       'BackPrediction', true)
+%                       'BackPrediction', true, 'NoiseRegion', [10 12])
 %
 %   m is a measurement of velkora_measure. Its FID is first fitted with a
 %   model (see velkora_lines): a sum of exponentially damped lines plus a
@@ -58,6 +58,8 @@ function s = velkora_process(m, varargin)
 %                       then stand on a flat baseline at 0. false gives
 %                       the formula above without that term (as does a
 %                       start more than 1000 samples away).
+%     'NoiseRegion'     [lo hi], ppm (default []): a region free of
+%                       signal; noise_rms is then its rms (see below)
 %
 %   Fields of s:
 %     f_hz        ZeroFill-by-1 offsets from SF, Hz, ascending
@@ -71,7 +73,9 @@ function s = velkora_process(m, varargin)
 %                 and channel that the fit leaves, through the line
 %                 broadening's weights (see velkora_lines for the
 %                 signal-to-noise ratio). It does not depend on how many
-%                 lines there are or where.
+%                 lines there are or where. With 'NoiseRegion': the rms
+%                 of real(spectrum) over that region, a straight baseline
+%                 taken out, as a spectroscopist reads the noise
 %     dc          the receiver's offset, the model's constant: complex,
 %                 counts per sample summed over the scans (taken away
 %                 with 'DCCorrection' true)
@@ -106,7 +110,8 @@ function s = velkora_process(m, varargin)
   velkora.check.required_inputs(nargin, {'m', 'a measurement of velkora_measure'}, caller);
   m = velkora.check.measurement(m, caller);
   defaults = struct('LineBroadening', 0, 'ZeroFill', [], 'Phase', 'auto', ...
-                    'Reference', [0 0], 'DCCorrection', true, 'BackPrediction', true);
+                    'Reference', [0 0], 'DCCorrection', true, 'BackPrediction', true, ...
+                    'NoiseRegion', []);
   options = velkora.check.options(varargin, defaults, caller);
   n = numel(m.fid);
   lb_hz = velkora.check.number(options.LineBroadening, 'LineBroadening', caller, 0);
@@ -115,6 +120,7 @@ function s = velkora_process(m, varargin)
   reference = checked_pair(options.Reference, 'Reference', '[offset_hz ppm]', caller);
   dc_correction = velkora.check.flag(options.DCCorrection, 'DCCorrection', caller);
   back_prediction = velkora.check.flag(options.BackPrediction, 'BackPrediction', caller);
+  noise_region = velkora.check.noise_region(options.NoiseRegion, caller);
   sf_mhz = measurement_number(m.params, 'SF', caller);
   if ~(sf_mhz > 0)
     error('velkora:badParameter', '%s: the measurement''s params.SF must be above 0 (MHz)', caller);
@@ -215,6 +221,9 @@ function s = velkora_process(m, varargin)
     weights = expm1((-2 * pi * lb_hz / sw_hz) * n) / expm1(-2 * pi * lb_hz / sw_hz);
   end
   s.noise_rms = model.noise_sd * sqrt(weights);
+  if ~isempty(noise_region)
+    s.noise_rms = velkora.spectrum.region_noise_rms(s, noise_region, caller);
+  end
   s.dc = model.dc;
   s.model = model;
   s.params = m.params;

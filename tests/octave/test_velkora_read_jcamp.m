@@ -33,6 +33,17 @@ function [identifier, message] = read_error(file)
   end
 end
 
+% A value as a short text, for the messages.
+function text = disp_value(value)
+  if ischar(value)
+    text = ['''' value ''''];
+  elseif isnumeric(value)
+    text = mat2str(value);
+  else
+    text = class(value);
+  end
+end
+
 function write_text(file, text)
   handle = fopen(file, 'w');
   fwrite(handle, text);
@@ -91,9 +102,11 @@ check(max(abs(t.spectrum - s.spectrum)) <= 1e-9 * largest, 'our spectrum is off 
 check(max(abs(t.f_hz - s.f_hz)) < 1e-6 && max(abs(t.ppm - s.ppm)) < 1e-9, ...
       'our spectrum''s axes are off by %g Hz, %g ppm', max(abs(t.f_hz - s.f_hz)), ...
       max(abs(t.ppm - s.ppm)));
-% All but the fit of the FID (dc and model), which the file does not hold.
-check(isequal(fieldnames(t), fieldnames(rmfield(s, {'dc', 'model'}))), 'spectrum fields back: %s', ...
-      strjoin(fieldnames(t)', ' '));
+% All but the fit of the FID (dc and model), which the file does not hold;
+% and, after them, the file's own peak table and assignments: none here.
+check(isequal(fieldnames(t), [fieldnames(rmfield(s, {'dc', 'model'})); {'peak_table'; 'assignments'}]), ...
+      'spectrum fields back: %s', strjoin(fieldnames(t)', ' '));
+check(isempty(t.peak_table.position) && isempty(t.assignments), 'our spectrum holds a peak table');
 for name = {'phase0_deg', 'phase1_deg', 'lb_hz', 'sf_mhz', 'noise_rms', 'params', 'started', ...
             'driver', 'scans', 'cycle', 'wait_s', 'note', 'toolbox'}
   check(isequal(t.(name{1}), s.(name{1})), 'our spectrum: %s back differs', name{1});
@@ -189,7 +202,9 @@ check(~isempty(regexp(first_lines{4}, '\n\d+[@A-Ia-i]\d*[%J-Rj-r].*[S-Zs]', 'onc
 for k = 1:rows(foreign)
   name = foreign{k, 1};
   try
+    lastwarn('');
     got = velkora_read_jcamp(fullfile(folder, name));
+    [warned, warned_id] = lastwarn();
   catch err
     note_failure('%s: %s', name, err.message);
     continue;
@@ -217,8 +232,23 @@ for k = 1:rows(foreign)
       if isfield(got, 'ppm') && numel(got.spectrum) == 2048
         check(max(abs(got.spectrum - expected)) <= 1e-8 * max(abs(expected)), ...
               '%s: spectrum off by %g', name, max(abs(got.spectrum - expected)));
-        check(max(abs(got.ppm - x_hz / sf)) < 1e-9 && max(abs(got.f_hz - x_hz)) < 1e-6 && ...
-              got.sf_mhz == sf, '%s: axes off by %g ppm', name, max(abs(got.ppm - x_hz / sf)));
+        if strcmp(foreign{k, 3}, 'complex spectrum')
+          % Its writer gives the first point's ppm only in the private
+          % ##$OFFSET=; its standard labels put the axis elsewhere (Hz
+          % from the last point, and a shift reference of 400 ppm at the
+          % first): they are used, evenly spaced as written, and the
+          % disagreement is named.
+          check(strcmp(warned_id, 'velkora:inconsistentFile') && ~isempty(strfind(warned, '$OFFSET')), ...
+                '%s: no warning of the private offset: "%s" %s', name, warned_id, warned);
+          step = (x_hz(end) - x_hz(1)) / 2047;
+          check(max(abs(diff(got.f_hz) - step)) < 1e-6 && abs(got.ppm(end) - 400) < 1e-9 && ...
+                max(abs(got.f_hz - got.ppm * sf)) < 1e-6, '%s: axis %.10g ... %.10g ppm', name, ...
+                got.ppm(1), got.ppm(end));
+        else
+          check(max(abs(got.ppm - x_hz / sf)) < 1e-9 && max(abs(got.f_hz - x_hz)) < 1e-6 && ...
+                got.sf_mhz == sf, '%s: axes off by %g ppm', name, max(abs(got.ppm - x_hz / sf)));
+          check(isempty(warned_id), '%s: warned %s', name, warned);
+        end
       end
   end
 end
@@ -235,13 +265,17 @@ check(~isempty(found) && abs(found(1).offset_hz - 1200) < 1, 'the foreign FID''s
 % times its width times pi/2), each within 3 standard errors; the noise
 % behind its SNR 2 within 10 %. So from the real part alone (the causal
 % FID's imaginary part restored), its ppm axis descending in the file.
+% The line lies where the file's standard axis puts 4.7 ppm of the truth.
+warning('off', 'velkora:inconsistentFile');
 for name = {'ntuples_spectrum.jdx', 'affn.jdx', 'sqz_ppm.jdx'}
-  found = velkora_lines(velkora_read_jcamp(fullfile(folder, name{1})));
+  read = velkora_read_jcamp(fullfile(folder, name{1}));
+  line_ppm = 4.7 + read.ppm(end) - x_hz(end) / sf;
+  found = velkora_lines(read);
   if numel(found) ~= 1
     note_failure('%s: lines at %s ppm', name{1}, mat2str([found.ppm], 6));
     continue;
   end
-  check(abs(found.ppm - 4.7) * sf < 3 * found.offset_sd_hz && ...
+  check(abs(found.ppm - line_ppm) * sf < 3 * found.offset_sd_hz && ...
         abs(found.fwhm_hz - 6) < 3 * found.fwhm_sd_hz && ...
         abs(found.integral - 3000 * pi) < 3 * found.integral_sd && ...
         abs(found.height / (2 * found.snr) / 2 - 1) < 0.1, ['%s: line at %.5f ppm +- %.2g Hz, ' ...
@@ -249,6 +283,7 @@ for name = {'ntuples_spectrum.jdx', 'affn.jdx', 'sqz_ppm.jdx'}
         found.offset_sd_hz, found.fwhm_hz, found.fwhm_sd_hz, found.integral, found.integral_sd, ...
         found.height / (2 * found.snr));
 end
+warning('on', 'velkora:inconsistentFile');
 spectrum_read = velkora_read_jcamp(fullfile(folder, 'ntuples_spectrum.jdx'));
 for picture = {{m_foreign, 'fid.png'}, {s_foreign, 'processed.png'}, {spectrum_read, 'spectrum.png'}}
   target = fullfile(folder, picture{1}{2});
@@ -258,6 +293,206 @@ for picture = {{m_foreign, 'fid.png'}, {s_foreign, 'processed.png'}, {spectrum_r
   catch err
     note_failure('velkora_plot of %s: %s', picture{1}{2}, err.message);
   end
+end
+
+%% Files in the forms other programs write (tests/data/jcamp, written by
+%% make_jcamp_files.py from the standards, with the truths they were
+%% written from in truths.json).
+fixtures = fullfile(fileparts(mfilename('fullpath')), '..', 'data', 'jcamp');
+truths = jsondecode(fileread(fullfile(fixtures, 'truths.json')));
+fixture = @(name) fullfile(fixtures, name);
+
+% A compound file: structure, assignments, peak table, then an NTUPLES
+% spectrum stored unphased (PHASE0 35, PHASE1 60), its x in Hz falling,
+% its imaginary page of the writer's sign. Back: the spectrum as phased,
+% ascending, each value beside its frequency, the imaginary part the
+% dispersion of a forward FID; each page was rounded to half a count of
+% its factor, so the phased values are within a count.
+truth = truths.compound;
+lastwarn('');
+s = velkora_read_jcamp(fixture('compound.jdx'));
+check(isempty(lastwarn()), 'compound.jdx: warned %s', lastwarn());
+check(numel(s.spectrum) == 512 && max(abs(s.f_hz - truth.f_hz)) < 1e-6 && ...
+      max(abs(s.ppm - truth.ppm)) < 1e-9 && s.sf_mhz == truth.sf_mhz, ...
+      'compound.jdx: axis %.6g ... %.6g ppm', s.ppm(1), s.ppm(end));
+check(max(abs(real(s.spectrum) - truth.absorption)) < truth.y_factor && ...
+      max(abs(imag(s.spectrum) - truth.dispersion)) < truth.y_factor, ...
+      'compound.jdx: absorption off by %.3g, dispersion by %.3g (a count is %.3g)', ...
+      max(abs(real(s.spectrum) - truth.absorption)), max(abs(imag(s.spectrum) - truth.dispersion)), ...
+      truth.y_factor);
+check(isequal(s.peak_table.position, truth.shifts_ppm) && isequal(s.peak_table.height, truth.heights) ...
+      && all(isnan(s.peak_table.width)) && strcmp(s.peak_table.units, 'ppm'), ...
+      'compound.jdx: peak table %s %s', mat2str([s.peak_table.position, s.peak_table.height]), ...
+      s.peak_table.units);
+check(isequal(s.assignments, truth.assignments), 'compound.jdx: assignments %s', ...
+      strjoin(s.assignments', ' '));
+% The phases kept are those applied, in velkora_process's terms: undone,
+% they give the file's pages again (the imaginary of a forward FID); and
+% the FID behind it runs forward: its three strongest lines where they
+% were put.
+sw_hz = (s.f_hz(end) - s.f_hz(1)) / 511 * 512;
+undone = s.spectrum .* exp(1i * pi / 180 * (s.phase0_deg + s.phase1_deg * s.f_hz / sw_hz));
+raw = complex(truth.raw_real, truth.raw_imag);
+check(max(abs(undone - raw)) < 1e-9 * max(abs(raw)), 'compound.jdx: phases %g %g undone are off by %g', ...
+      s.phase0_deg, s.phase1_deg, max(abs(undone - raw)));
+found = velkora_lines(s);
+found_ppm = sort([found(1:min(3, end)).ppm]);
+check(numel(found) >= 3 && max(abs(found_ppm(:) - sort(truth.shifts_ppm))) < 0.002, ...
+      'compound.jdx: lines at %s ppm', mat2str([found.ppm], 6));
+% Written back and read again, the phases are kept and so is the spectrum.
+velkora_write_jcamp(s, fullfile(folder, 'compound_back.jdx'));
+back = velkora_read_jcamp(fullfile(folder, 'compound_back.jdx'));
+check(back.phase0_deg == s.phase0_deg && back.phase1_deg == s.phase1_deg && ...
+      max(abs(back.spectrum - s.spectrum)) <= 1e-9 * max(abs(s.spectrum)), ...
+      'compound.jdx written back: phases %g %g for %g %g', back.phase0_deg, back.phase1_deg, ...
+      s.phase0_deg, s.phase1_deg);
+
+% Blocks picked by BLOCK_ID or by place; what is not an NMR spectrum,
+% or not in the file, refused saying so.
+choices = {
+  % Block, error expected ('' for the spectrum), words of its message
+  '4', '', '';
+  4, '', '';
+  "4", '', '';
+  '3', 'velkora:cannotRead', 'NMR PEAK TABLE is no NMR spectrum';
+  1, 'velkora:cannotRead', 'structure (JCAMP-CS) is not NMR';
+  '9', 'velkora:badParameter', 'it holds 1, 2, 3, 4';
+  5, 'velkora:badParameter', 'holds 4 blocks, not 5';
+  0, 'velkora:badParameter', 'option Block';
+  2.5, 'velkora:badParameter', 'option Block';
+  {4}, 'velkora:badParameter', 'option Block'};
+for k = 1:rows(choices)
+  try
+    picked = velkora_read_jcamp(fixture('compound.jdx'), 'Block', choices{k, 1});
+    check(isempty(choices{k, 2}) && isequal(picked.spectrum, s.spectrum), ...
+          'Block %s: read, %s expected', disp_value(choices{k, 1}), choices{k, 2});
+  catch err
+    check(strcmp(err.identifier, choices{k, 2}) && ~isempty(strfind(err.message, choices{k, 3})), ...
+          'Block %s: "%s" %s', disp_value(choices{k, 1}), err.identifier, err.message);
+  end
+end
+
+% The axis from the standard labels in every unit form; a private offset
+% that disagrees (15.51 ppm for the first point) moves nothing and is
+% named, and so is a shift reference that moves an axis in Hz from 0.
+% The values come back as written, a Latin-1 owner or not.
+truth = truths.units;
+forms = {
+  % file, words the warning holds ('' for none)
+  'units_hz.jdx', '';
+  'units_hz_lower.jdx', '';
+  'units_x_hz.jdx', '';
+  'units_ppm.jdx', '';
+  'latin1_owner.jdx', '';
+  'hz_offset.jdx', '##$OFFSET= 15.51 ppm';
+  'units_shift_reference.jdx', '##.SHIFT REFERENCE= puts point 1 at 8.975 ppm'};
+for k = 1:rows(forms)
+  lastwarn('');
+  got = velkora_read_jcamp(fixture(forms{k, 1}));
+  [warned, warned_id] = lastwarn();
+  check(max(abs(got.ppm - flipud(truth.ppm))) < 1e-9 && ...
+        max(abs(got.f_hz - flipud(truth.ppm) * truth.sf_mhz)) < 1e-6 && ...
+        max(abs(got.spectrum - flipud(truth.values))) <= 0.0005 + 1e-12, ...
+        '%s: axis %.10g ... %.10g ppm, values off by %g', forms{k, 1}, got.ppm(1), got.ppm(end), ...
+        max(abs(got.spectrum - flipud(truth.values))));
+  if isempty(forms{k, 2})
+    check(isempty(warned_id), '%s: warned %s', forms{k, 1}, warned);
+  else
+    check(strcmp(warned_id, 'velkora:inconsistentFile') && ~isempty(strfind(warned, forms{k, 2})), ...
+          '%s: warning "%s" %s', forms{k, 1}, warned_id, warned);
+  end
+end
+
+% A table of four points on one line.
+got = velkora_read_jcamp(fixture('one_line.jdx'));
+check(isequal(got.f_hz, truths.one_line.f_hz) && isequal(got.spectrum, truths.one_line.values), ...
+      'one_line.jdx: %s at %s Hz', mat2str(got.spectrum'), mat2str(got.f_hz'));
+
+% Bytes: a note's Latin-1 byte is kept (Octave holds it as UTF-8), a
+% UTF-8 one as it is; a binary file and an infrared spectrum refused,
+% saying what they are.
+text = fileread(fullfile(folder, 'ours_fid.jdx'));
+note_at = strfind(text, '##$NOTE=');
+% The note goes on over lines: up to the next record.
+line_end = note_at + min(strfind(text(note_at:end), [char(10) '##'])) - 1;
+for note = {{char([99 97 102 233]), char([99 97 102 195 169])}, ...
+            {char([99 97 102 195 169]), char([99 97 102 195 169])}}
+  write_text(fullfile(folder, 'note.jdx'), [text(1:note_at - 1), '##$NOTE= ', note{1}{1}, ...
+             text(line_end:end)]);
+  got = velkora_read_jcamp(fullfile(folder, 'note.jdx'));
+  check(strcmp(got.note, note{1}{2}) && isequal(got.fid, m.fid), 'the note %s came back as %s', ...
+        mat2str(double(note{1}{1})), mat2str(double(got.note)));
+end
+for refused = {{'binary.jdx', 'binary file'}, {'infrared.jdx', 'INFRARED SPECTRUM is not NMR'}}
+  [identifier, message] = read_error(fixture(refused{1}{1}));
+  check(strcmp(identifier, 'velkora:cannotRead') && ~isempty(strfind(message, refused{1}{2})), ...
+        '%s: "%s" %s', refused{1}{1}, identifier, message);
+end
+
+%% The noise of a spectrum read as a spectroscopist reads it: the rms of
+%% a region free of signal. A crowded spectrum of 8192 points from 0 to
+%% 10 ppm at 400 MHz, 120 lines between 0.5 and 8 ppm (their skirts
+%% cover all of it), a seeded noise of 1 and a sloping baseline.
+randn('state', 7);
+rand('state', 7);
+n_points = 8192;
+sf = 400;
+x_hz = linspace(4000, 0, n_points)';
+crowded = 0.02 * x_hz / 100;
+for k = 1:120
+  centre = (0.5 + 7.5 * rand()) * sf;
+  half_width = 0.5 + rand();
+  crowded = crowded + 10 ^ (1 + 2 * rand()) ./ (1 + ((x_hz - centre) / half_width) .^ 2);
+end
+crowded = crowded + randn(n_points, 1);
+lines = {'##TITLE= crowded', '##JCAMP-DX= 4.24', '##DATA TYPE= NMR SPECTRUM', ...
+         '##.OBSERVE FREQUENCY= 400', '##XUNITS= HZ', '##YUNITS= ARBITRARY UNITS', ...
+         '##FIRSTX= 4000', '##LASTX= 0', sprintf('##NPOINTS= %d', n_points), ...
+         '##XYDATA= (X++(Y..Y))'};
+for k = 1:8:n_points
+  lines{end + 1} = sprintf('%.6f%s', x_hz(k), sprintf(' %.6f', crowded(k:k + 7))); %#ok<SAGROW>
+end
+lines{end + 1} = '##END=';
+write_text(fullfile(folder, 'crowded.jdx'), strjoin(lines, "\n"));
+got = velkora_read_jcamp(fullfile(folder, 'crowded.jdx'));
+empty = got.ppm > 8.8 & got.ppm < 9.9;
+detrended = real(got.spectrum(empty)) - polyval(polyfit(got.ppm(empty), real(got.spectrum(empty)), 1), ...
+                                                 got.ppm(empty));
+empty_rms = sqrt(sum(detrended .^ 2) / (sum(empty) - 2));
+check(got.noise_rms > empty_rms / 1.5 && got.noise_rms < 1.5 * empty_rms && ...
+      abs(got.noise_rms - 1) < 0.1, 'crowded.jdx: noise %.3g, the empty region''s %.3g, the truth 1', ...
+      got.noise_rms, empty_rms);
+
+% 'NoiseRegion' makes the noise that region's rms, and each SNR is
+% against it; a region the spectrum does not hold, or no region,
+% refused.
+foreign = velkora_read_jcamp(fullfile(folder, 'affn.jdx'));
+found = velkora_lines(foreign);
+check(numel(found) == 1 && abs(found.snr - found.height / (2 * foreign.noise_rms)) < 1e-9 * found.snr, ...
+      'affn.jdx: the SNR is not against the spectrum''s noise');
+empty = foreign.ppm >= 8 & foreign.ppm <= 10;
+detrended = real(foreign.spectrum(empty)) - polyval(polyfit(foreign.ppm(empty), ...
+                                                           real(foreign.spectrum(empty)), 1), foreign.ppm(empty));
+region_rms = sqrt(sum(detrended .^ 2) / (sum(empty) - 2));
+found = velkora_lines(foreign, 'NoiseRegion', [10 8]);
+check(numel(found) == 1 && abs(found.snr - found.height / (2 * region_rms)) < 1e-9 * found.snr, ...
+      'affn.jdx: the SNR %.6g is not against the region''s noise %.6g', found.snr, region_rms);
+processed = velkora_process(m, 'ZeroFill', 8192, 'Reference', [4200 4.7], ...
+                            'NoiseRegion', [4.7 + (-9000 - 4200) / 21.3, 4.7 + (-5000 - 4200) / 21.3]);
+empty = processed.f_hz >= -9000 & processed.f_hz <= -5000;
+detrended = real(processed.spectrum(empty)) - polyval(polyfit(processed.f_hz(empty), ...
+                                                               real(processed.spectrum(empty)), 1), ...
+                                                       processed.f_hz(empty));
+region_rms = sqrt(sum(detrended .^ 2) / (sum(empty) - 2));
+found = velkora_lines(processed);
+check(abs(processed.noise_rms / region_rms - 1) < 1e-6 && ...
+      abs(found(1).snr - found(1).height / (2 * region_rms)) < 1e-6 * found(1).snr, ...
+      'velkora_process: NoiseRegion gives noise %.6g for %.6g', processed.noise_rms, region_rms);
+for region = {'x', 5, [5 5], [NaN 2], [200 200.0001], [5000 6000]}
+  check(strcmp(error_identifier(@() velkora_lines(foreign, 'NoiseRegion', region{1})), ...
+               'velkora:badParameter') && ...
+        strcmp(error_identifier(@() velkora_process(m, 'NoiseRegion', region{1})), ...
+               'velkora:badParameter'), 'NoiseRegion %s not refused', disp_value(region{1}));
 end
 
 %% Files that break the format, each refused naming its line.
@@ -282,6 +517,66 @@ for k = 1:rows(damaged)
   check(strcmp(identifier, 'velkora:cannotRead') && ...
         ~isempty(strfind(message, sprintf('line %d:', damaged{k, 3}))), ...
         '%s: "%s" %s (line %d expected)', damaged{k, 1}, identifier, message, damaged{k, 3});
+end
+% What the file's own checks catch, refused naming the line: never
+% returned with other numbers. From our FID, the Hz file and the compound
+% file, each changed one way.
+ours = strsplit(fileread(fullfile(folder, 'ours_fid.jdx')), "\n");
+hz = strsplit(fileread(fixture('units_hz.jdx')), "\n");
+compound = strsplit(fileread(fixture('compound.jdx')), "\n");
+at = @(lines, start) find(strncmp(lines, start, numel(start)), 1);
+edited = @(lines, k, text) [lines(1:k - 1), {text}, lines(k + 1:end)];
+table_at = at(ours, '##DATA TABLE=');
+hz_table = at(hz, '##XYDATA=');
+page2 = find(strncmp(compound, '##PAGE= N=2', 11));
+% The real page's first value, as FIRST gives it, off by 100.
+first_changed = strsplit(compound{at(compound, '##FIRST=')}, ',');
+first_changed{2} = sprintf(' %.10g', str2double(first_changed{2}) + 100);
+first_changed = strjoin(first_changed, ',');
+latin1_line = hz{hz_table + 2};
+latin1_line(6) = char(233);
+checked = {
+  % what is wrong, the lines, the line to be named
+  'two lines of our FID swapped', [ours(1:table_at + 2), ours(table_at + 4), ours(table_at + 3), ...
+                                   ours(table_at + 5:end)], table_at + 3;
+  'FIRSTY changed', edited(hz, at(hz, '##FIRSTY='), '##FIRSTY= 0.5'), at(hz, '##FIRSTY=');
+  'DELTAX changed', edited(hz, at(hz, '##DELTAX='), '##DELTAX= -18.5'), at(hz, '##DELTAX=');
+  'a page''s FIRST changed', edited(compound, at(compound, '##FIRST='), first_changed), ...
+                             at(compound, '##FIRST=');
+  'NPOINTS of the page beyond VAR_DIM', edited(compound, page2 + 1, '##NPOINTS= 513'), page2 + 1;
+  '$NUM_POINTS huge', edited(ours, at(ours, '##$NUM_POINTS='), '##$NUM_POINTS= 999999999999'), ...
+                      at(ours, '##$NUM_POINTS=');
+  'YFACTOR of -1e308', edited(hz, at(hz, '##YFACTOR='), '##YFACTOR= -1e308'), hz_table;
+  'a block pushed into the pages', [compound(1:page2 - 1), {'##TITLE= pushed', '##END='}, ...
+                                    compound(page2:end)], page2;
+  'BLOCKS of 5 for 4', edited(compound, 4, '##BLOCKS= 5'), numel(compound) - 1;
+  'a Latin-1 byte in a data line', edited(hz, hz_table + 2, latin1_line), hz_table + 2;
+  'a table one value short', [hz(1:hz_table), {'4488667 1 2 3'}, {'##END='}], hz_table};
+for k = 1:rows(checked)
+  file = fullfile(folder, sprintf('checked%d.jdx', k));
+  write_text(file, strjoin(checked{k, 2}, "\n"));
+  [identifier, message] = read_error(file);
+  check(strcmp(identifier, 'velkora:cannotRead') && ...
+        ~isempty(strfind(message, sprintf('line %d:', checked{k, 3}))), ...
+        '%s: "%s" %s (line %d expected)', checked{k, 1}, identifier, message, checked{k, 3});
+end
+
+% Work bounded by the size declared: a DUP count of 2e8 in a file of 200
+% bytes, a size of 1e12 and a line of 5 MB of digits refused at once.
+tiny = {'##TITLE= t', '##DATA TYPE= NMR SPECTRUM', '##.OBSERVE FREQUENCY= 400', ...
+        '##XUNITS= HZ', '##FIRSTX= 0', '##LASTX= 7', '##NPOINTS= 8', '##XYDATA= (X++(Y..Y))'};
+huge = {
+  % what, the table and the lines after
+  'DUP count 2e8', [tiny, {'0 1J%S200000000', '##END='}];
+  'NPOINTS 1e12', [edited(tiny, 7, '##NPOINTS= 1000000000000'), {'0 1 2 3 4 5 6 7 8', '##END='}];
+  '5 MB of digits', [tiny, {['0 ' repmat('1234567890', 1, 5e5)], '##END='}]};
+for k = 1:rows(huge)
+  file = fullfile(folder, sprintf('huge%d.jdx', k));
+  write_text(file, strjoin(huge{k, 2}, "\n"));
+  started = tic();
+  [identifier, message] = read_error(file);
+  check(strcmp(identifier, 'velkora:cannotRead') && toc(started) < 2, '%s: "%s" %s after %.2f s', ...
+        huge{k, 1}, identifier, message, toc(started));
 end
 [identifier, message] = read_error(fullfile(folder, 'missing.jdx'));
 check(strcmp(identifier, 'velkora:cannotRead'), 'a missing file: "%s" %s', identifier, message);

@@ -1,0 +1,93 @@
+% velkora_read_jcamp of another program's spectrum: 32768 points of 200
+% lines, real and imaginary pages of an NTUPLES NMR SPECTRUM, its x in Hz
+% falling (as spectrometer software writes it), in one Octave process
+% beside one fft of 65536 complex points. Not a test: it prints the cost
+% of reading the file, in those ffts and in seconds per megabyte, and then
+% of velkora_lines on what was read, in the same ffts.
+%
+%   octave-cli bench/read_jcamp_vs_fft.m [module folder]
+%
+% The module folder defaults to build/octave. The spectrum: 200 lines
+% from 0.5 to 9.5 ppm at 500 MHz, 0.5 to 2 Hz wide, heights over two
+% decades, a noise of 1 per sample, written whole numbers times a factor.
+
+arguments = argv();
+module_folder = fullfile(pwd, 'build', 'octave');
+if ~isempty(arguments)
+  module_folder = arguments{1};
+end
+addpath(module_folder);
+
+function seconds = per_call(action, calls)
+  % The fastest of five rounds: the machine is shared.
+  seconds = inf;
+  for round = 1:5
+    started = tic;
+    for k = 1:calls
+      action();
+    end
+    seconds = min(seconds, toc(started) / calls);
+  end
+end
+
+function write_ntuples(file, x_hz, spectrum, sf_mhz)
+  % Two pages against x in Hz, (X++(R..R)) of eight whole numbers a line.
+  n = numel(x_hz);
+  factor = max(abs([real(spectrum); imag(spectrum)])) / 1e9;
+  pages = {round(real(spectrum) / factor), round(imag(spectrum) / factor)};
+  step = x_hz(2) - x_hz(1);
+  header = {'##TITLE= 200 lines', '##JCAMP-DX= 6.00', '##DATA TYPE= NMR SPECTRUM', ...
+            '##DATA CLASS= NTUPLES', sprintf('##.OBSERVE FREQUENCY= %.10g', sf_mhz), ...
+            '##NTUPLES= NMR SPECTRUM', '##VAR_NAME= FREQUENCY, SPECTRUM/REAL, SPECTRUM/IMAG, PAGE NUMBER', ...
+            '##SYMBOL= X, R, I, N', '##VAR_TYPE= INDEPENDENT, DEPENDENT, DEPENDENT, PAGE', ...
+            '##VAR_FORM= AFFN, AFFN, AFFN, AFFN', sprintf('##VAR_DIM= %d, %d, %d, 2', n, n, n), ...
+            '##UNITS= HZ, ARBITRARY UNITS, ARBITRARY UNITS,', ...
+            sprintf('##FIRST= %.12g, %.12g, %.12g, 1', x_hz(1), pages{1}(1) * factor, pages{2}(1) * factor), ...
+            sprintf('##LAST= %.12g, %.12g, %.12g, 2', x_hz(end), pages{1}(end) * factor, pages{2}(end) * factor), ...
+            sprintf('##FACTOR= %.12g, %.12g, %.12g, 1', step, factor, factor)};
+  text = sprintf('%s\n', header{:});
+  symbols = 'RI';
+  for page = 1:2
+    table = [round(x_hz(1:8:end)' / step); reshape(pages{page}, 8, [])];
+    text = [text, sprintf('##PAGE= N=%d\n##DATA TABLE= (X++(%s..%s)), XYDATA\n', page, ...
+                          symbols(page), symbols(page)), ...
+            sprintf('%d %d %d %d %d %d %d %d %d\n', table)]; %#ok<AGROW>
+  end
+  text = [text, sprintf('##END NTUPLES= NMR SPECTRUM\n##END=\n')];
+  handle = fopen(file, 'w');
+  fwrite(handle, text);
+  fclose(handle);
+end
+
+randn('state', 3);
+rand('state', 3);
+n = 32768;
+sf_mhz = 500.13;
+sw_hz = 12 * sf_mhz;
+centre_hz = 5 * sf_mhz;
+t = (0:n - 1)' / sw_hz;
+fid = complex(randn(n, 1), randn(n, 1));
+for k = 1:200
+  offset_hz = (0.5 + 9 * rand()) * sf_mhz - centre_hz;
+  width_hz = 0.5 + 1.5 * rand();
+  fid = fid + 10 ^ (1 + 2 * rand()) * exp((2i * pi * offset_hz - pi * width_hz) * t);
+end
+x_hz = centre_hz + ((0:n - 1)' - n / 2) * (sw_hz / n);
+spectrum = fftshift(fft(fid));
+file = [tempname() '.jdx'];
+write_ntuples(file, flipud(x_hz), flipud(spectrum), sf_mhz);
+megabytes = dir(file).bytes / 1e6;
+
+samples = complex(randn(65536, 1), randn(65536, 1));
+fft_s = per_call(@() fft(samples), 200);
+read_s = per_call(@() velkora_read_jcamp(file), 3);
+s = velkora_read_jcamp(file);
+started = tic;
+L = velkora_lines(s);
+lines_s = toc(started);
+delete(file);
+printf('one fft of 65536 points:   %8.3f ms\n', 1000 * fft_s);
+printf('velkora_read_jcamp:        %8.1f ms = %6.1f ffts (%.2f MB, %.3f s per MB)\n', ...
+       1000 * read_s, read_s / fft_s, megabytes, read_s / megabytes);
+printf('velkora_lines on it:       %8.1f ms = %6.1f ffts (%d lines found of 200)\n', ...
+       1000 * lines_s, lines_s / fft_s, numel(L));
