@@ -71,7 +71,19 @@ foreach(relative ${SHIPPED_MATLAB_PACKAGE_FILES})
         DEPENDS ${source})
     list(APPEND octave_extras ${OCTAVE_MODULE_DIR}/${relative})
 endforeach()
-add_custom_target(octave_modules ALL DEPENDS ${octave_extras})
+# Only what ships now stays beside the modules: see prune_folder.cmake.
+set(octave_kept "")
+foreach(source ${SHIPPED_MATLAB_FILES})
+    get_filename_component(file_name ${source} NAME)
+    list(APPEND octave_kept ${file_name})
+endforeach()
+list(APPEND octave_kept ${SHIPPED_MATLAB_PACKAGE_FILES})
+set(octave_kept_list ${PROJECT_BINARY_DIR}/octave_shipped_files.txt)
+file(WRITE ${octave_kept_list} "${octave_kept}")
+add_custom_target(octave_modules ALL
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${OCTAVE_MODULE_DIR} -DKEPT_LIST=${octave_kept_list}
+        -P ${PROJECT_SOURCE_DIR}/cmake/prune_folder.cmake
+    DEPENDS ${octave_extras})
 foreach(name ${OCTAVE_COMMANDS})
     add_dependencies(octave_modules octave_${name})
 endforeach()
