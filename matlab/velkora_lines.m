@@ -132,7 +132,7 @@ function L = velkora_lines(s, varargin)
 
   caller = 'velkora_lines';
   velkora.check.required_inputs(nargin, {'s', 'a spectrum of velkora_process'}, caller);
-  s = velkora.check.spectrum(s, caller, 8);
+  s = velkora.check.processed_spectrum(s, caller, 8);
   options = velkora.check.options(varargin, struct('MinSNR', 10, 'NoiseRegion', []), caller);
   min_snr = velkora.check.number(options.MinSNR, 'MinSNR', caller, 0, true);
   noise_region = velkora.check.noise_region(options.NoiseRegion, caller);
@@ -282,7 +282,7 @@ end
 
 function [model, noise_rms] = model_of_spectrum(s, caller)
   % The model of the FID behind a spectrum that carries none: the fit velkora_process would keep.
-  % s is a spectrum (velkora.check.spectrum, 8 points or more) without the field
+  % s is a spectrum (velkora.check.processed_spectrum, 8 points or more) without the field
   % model, as velkora_read_jcamp gives it: of velkora_write_jcamp, or of
   % another program. Its spectrum is taken back to the FID and fitted as
   % velkora_process fits a measurement (velkora.model.fid_lines):

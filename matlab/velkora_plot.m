@@ -270,7 +270,7 @@ end
 function item = checked_item(item, which)
   caller = ['velkora_plot' which];
   if isstruct(item) && isscalar(item) && isfield(item, 'ppm')
-    item = velkora.check.spectrum(item, caller);
+    item = velkora.check.processed_spectrum(item, caller);
     return;
   end
   item = velkora.check.measurement(item, caller);

@@ -136,7 +136,7 @@ function x = velkora_read_jcamp(file, varargin)
       x = velkora.jcamp.measurement(block, data, seconds);
       return;
     end
-    x = velkora.jcamp.spectrum(block, data, unit);
+    x = velkora.jcamp.nmr_spectrum(block, data, unit);
     x.peak_table = velkora.jcamp.peak_table(blocks);
     x.assignments = velkora.jcamp.assignments(blocks);
   catch err

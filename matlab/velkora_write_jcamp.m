@@ -93,7 +93,7 @@ function velkora_write_jcamp(x, file, varargin)
     end
     default_title = 'velkora FID';
   else
-    x = velkora.check.spectrum(x, caller, 8);
+    x = velkora.check.processed_spectrum(x, caller, 8);
     default_title = 'velkora spectrum';
   end
   file = velkora.check.file_name(file, caller, 'spectrum.jdx');
@@ -126,7 +126,7 @@ function velkora_write_jcamp(x, file, varargin)
       own(4, :) = [];
     end
     text = [velkora.jcamp.header_text(x, options, 'NMR SPECTRUM', x.sf_mhz, own, caller), ...
-            velkora.jcamp.spectrum_pages(x)];
+            velkora.jcamp.frequency_pages(x)];
   end
   velkora.file.write_whole_file(file, text, caller);
 end

@@ -2,7 +2,7 @@ function processed(figure_handle, s)
 %PROCESSED Draw one processed spectrum as NMR spectra are drawn, into a cleared figure.
 %   velkora.draw.processed(figure_handle, s)
 %
-%   s is a processed spectrum (velkora.check.spectrum). Its absorption
+%   s is a processed spectrum (velkora.check.processed_spectrum). Its absorption
 %   spectrum, the real part, against ppm decreasing to the right, with the
 %   offsets from SF in Hz on a second axis above. Panels, found by tag:
 %     'spectrum'        around every line of SNR 10 or more (the absorption

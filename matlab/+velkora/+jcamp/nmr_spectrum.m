@@ -1,6 +1,6 @@
-function s = spectrum(block, data, unit)
-%SPECTRUM A spectrum block as a spectrum of velkora_process.
-%   s = velkora.jcamp.spectrum(block, data, unit)
+function s = nmr_spectrum(block, data, unit)
+%NMR_SPECTRUM A spectrum block as a spectrum of velkora_process.
+%   s = velkora.jcamp.nmr_spectrum(block, data, unit)
 %
 %   data of velkora.jcamp.nmr_data, its x in unit 'HZ' or 'PPM'
 %   (velkora.jcamp.axis_unit). Fields as velkora_process gives them, in

@@ -1,7 +1,7 @@
-function s = spectrum(s, caller, min_points)
-%SPECTRUM A spectrum of velkora_process, its fields checked.
-%   s = velkora.check.spectrum(s, caller)
-%   s = velkora.check.spectrum(s, caller, min_points)
+function s = processed_spectrum(s, caller, min_points)
+%PROCESSED_SPECTRUM A spectrum of velkora_process, its fields checked.
+%   s = velkora.check.processed_spectrum(s, caller)
+%   s = velkora.check.processed_spectrum(s, caller, min_points)
 %
 %   Refuses with velkora:badParameter anything but a scalar struct with
 %   the fields velkora_process gives, of the right class and size: f_hz

@@ -1,6 +1,6 @@
-function text = spectrum_pages(s)
-%SPECTRUM_PAGES The NTUPLES of a spectrum: its real and imaginary pages against Hz.
-%   text = velkora.jcamp.spectrum_pages(s)
+function text = frequency_pages(s)
+%FREQUENCY_PAGES The NTUPLES of a spectrum: its real and imaginary pages against Hz.
+%   text = velkora.jcamp.frequency_pages(s)
 %
 %   The values are whole numbers of 12 digits times a power of ten.
 
