@@ -173,13 +173,14 @@ delete(file);
 rmdir(scratch);
 
 %% Every file of the MATLAB folder; the internals in its package folders,
-%% and build_mex with its own helpers, run in MATLAB too but are not listed
-%% in Contents.m.
+%% the struct method, and build_mex with its own helpers, run in MATLAB too
+%% but are not listed in Contents.m.
 arguments = argv();
 folder = arguments{1};
 tools = arguments{2};
 rooms = glob(fullfile(folder, '+velkora', '+*'))';
-for unlisted = [{fullfile(folder, '+velkora')}, rooms, {tools, fullfile(tools, 'private')}]
+for unlisted = [{fullfile(folder, '+velkora')}, rooms, {fullfile(folder, '@struct'), tools, ...
+                                                        fullfile(tools, 'private')}]
   listing = dir(fullfile(unlisted{1}, '*.m'));
   for k = 1:numel(listing)
     failures = [failures, matlab_problems(fullfile(unlisted{1}, listing(k).name))];
@@ -212,7 +213,8 @@ end
 may_call = struct('model', {{}}, 'jcamp', {{}}, 'check', {{}}, 'file', {{}}, ...
                   'record', {{'check'}}, 'board', {{'check', 'spectrum', 'record'}}, ...
                   'spectrum', {{'model', 'check'}}, 'health', {{'board', 'spectrum'}}, ...
-                  'series', {{'board', 'model'}}, 'draw', {{'spectrum', 'file', 'record', 'check'}});
+                  'series', {{'board', 'model'}}, 'draw', {{'spectrum', 'file', 'record', 'check'}}, ...
+                  'show', {{'draw'}});
 for k = 1:numel(rooms)
   [~, room] = fileparts(rooms{k});
   room = room(2:end);

@@ -8,11 +8,12 @@ function lines = series_result(r, kind)
 %   text, e.g.
 %     'nutation: pulse90_us = 7.6012 +- 0.0012 us'
 %     '64 pulse times, 0.5 to 32 us, the line at 5120.31 Hz'
-%     'each run: 4096 points, SF 21.3 MHz, SW 50 kHz, 1 scan'
+%     'runs: 4096 points, SF 21.3 MHz, SW 50 kHz, 1 scan'
 %     'started 2026-12-13T08:44:50'
 %   each figure as its field is named, with its standard error to the
-%   error's second significant digit; the runs' settings and record are
-%   those of the first run (r.measurements(1)).
+%   error's second significant digit; the runs' settings are those of
+%   the last run of r.measurements (velkora_t1's first is a reference of
+%   one scan), the record that of the first.
 %
 %   Example:
 %     disp(char(velkora.show.series_result(velkora_nutation(struct(), 2:2:30), 'nutation')))
@@ -62,9 +63,11 @@ function lines = series_result(r, kind)
     lines{end + 1} = strjoin(points, ', ');
   end
 
+  % The settings of the last run (velkora_t1's first is a reference of
+  % one scan), the record of the first.
   runs = velkora.show.field_value(r, 'measurements');
   if isstruct(runs) && ~isempty(runs)
-    lines{end + 1} = ['each run: ' velkora.show.run_settings(runs(1))];
+    lines{end + 1} = ['runs: ' velkora.show.run_settings(runs(end))];
     record = velkora.show.record_text(runs(1));
     if ~isempty(record)
       lines{end + 1} = record;
