@@ -8,9 +8,10 @@ function display(x, name)
 %   result of a series (nutation, T1, inversion recovery, echo,
 %   resonance, noise), prints a few lines: its kind, points, SF, spectral
 %   width, scans, when it was taken, its figures or its strongest lines,
-%   and the names of its fields, never its arrays (x.fid shows them). It
-%   stays a plain struct. Every other struct, and a result whose fields
-%   no longer read as one, is shown exactly as without this file.
+%   and the names of its fields, never its arrays (x.fid shows them); a
+%   table of lines (velkora_lines) prints one row per line. It stays a
+%   plain struct. Every other struct, and a result whose fields no longer
+%   read as one, is shown exactly as without this file.
 %
 %   Example:
 %     m = velkora_measure()           % a few lines, not 65000

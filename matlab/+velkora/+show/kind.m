@@ -17,7 +17,10 @@ function name = kind(x)
 %     'measurement'         params, sw_khz, t, fid, f_hz, spectrum
 %                           (velkora_measure, velkora_sequence, velkora_sum,
 %                           velkora_read_jcamp)
-%   A struct array, even of measurements, is of no kind.
+%   A struct vector, one element or more, that holds offset_hz, ppm,
+%   fwhm_hz, snr and amplitude is a 'line table' (velkora_lines, an
+%   array's line); any other struct array, even of measurements, is of
+%   no kind.
 %
 %   Example:
 %     velkora.show.kind(velkora_measure())   % 'measurement'
@@ -33,7 +36,14 @@ function name = kind(x)
            'spectrum', {'f_hz', 'ppm', 'spectrum', 'sf_mhz'}; ...
            'measurement', {'params', 'sw_khz', 't', 'fid', 'f_hz', 'spectrum'}};
   name = '';
-  if ~(isstruct(x) && isscalar(x))
+  if ~(isstruct(x) && isvector(x))
+    return;
+  end
+  if all(isfield(x, {'offset_hz', 'ppm', 'fwhm_hz', 'snr', 'amplitude'}))
+    name = 'line table';
+    return;
+  end
+  if ~isscalar(x)
     return;
   end
   for k = 1:size(kinds, 1)

@@ -30,6 +30,8 @@ function text = summary(x, name)
       lines = velkora.show.array(x);
     case {'resonance', 'noise'}
       lines = velkora.show.measured_figures(x, kind);
+    case 'line table'
+      lines = velkora.show.line_table(x);
     otherwise
       lines = velkora.show.series_result(x, kind);
   end
