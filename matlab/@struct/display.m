@@ -19,13 +19,14 @@ function display(x, name)
 %
 %   See also velkora_measure, velkora_process, velkora_array, disp.
 
+  in_octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
   if nargin < 2
     % The name display prints: the variable shown, ans for a value, or the
     % text of an expression handed to display (which prints no heading).
     % Octave's inputname gives that text only when asked not to keep to
     % identifiers; MATLAB's takes one input and gives '' for an expression.
     try
-      if exist('OCTAVE_VERSION', 'builtin') ~= 0
+      if in_octave
         name = inputname(1, false);
       else
         name = inputname(1);
@@ -41,9 +42,42 @@ function display(x, name)
     % the usual display, never an error.
     text = '';
   end
-  if isempty(text)
+  if ~isempty(text)
+    fprintf('%s', text);
+  elseif in_octave
+    % Octave's own display takes the name as its second input.
     builtin('display', x, name);
   else
-    fprintf('%s', text);
+    matlab_display(x, name);
   end
+end
+
+function matlab_display(x, name)
+  % MATLAB's own display of x as display shows name: a variable of that
+  % name, or the result of an expression, which it shows without a name.
+  try
+    if ischar(name) && isvarname(name) && ~strcmp(name, 'varargin')
+      display_as_variable(x, name);
+    else
+      builtin('display', unchanged(x));
+    end
+  catch
+    % Never an error for showing a struct.
+    if ischar(name) && isvarname(name)
+      fprintf('%s =\n\n', name);
+    end
+    builtin('disp', x);
+  end
+end
+
+function display_as_variable(varargin)
+  % MATLAB's own display of varargin{1} under the name varargin{2}: its
+  % display names the variable it is handed, so the value is put in one of
+  % that name. No other variable lives here that the name could overwrite.
+  eval([varargin{2} ' = varargin{1};']);
+  eval(['builtin(''display'', ' varargin{2} ');']);
+end
+
+function x = unchanged(x)
+  % x as the result of a call: an expression, not a variable.
 end
