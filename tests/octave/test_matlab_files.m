@@ -207,6 +207,15 @@ for k = 1:numel(files)
   end
 end
 
+% The struct method ships beside the functions: its help names it too.
+for method = glob(fullfile(folder, '@struct', '*.m'))'
+  [~, name] = fileparts(method{1});
+  h1 = regexp(fileread(method{1}), '^function[^\n]*\n%(\S+) \S', 'tokens', 'once');
+  if isempty(h1) || ~strcmp(h1{1}, upper(name))
+    failures{end + 1} = sprintf('%s: no help whose first line starts with %%%s', method{1}, upper(name));
+  end
+end
+
 %% The rooms depend one way (docs/toolbox.md): a room calls only the rooms
 %% listed for it here. And no package function is called from a file that
 %% has a local function of its name, which Octave would call instead.
