@@ -200,8 +200,8 @@ end
 
 function [values, values_sd, shape] = echo_amplitudes(windows, used)
   % Each window's amplitude on the echoes' common shape, and its noise.
-  % windows: num_points-by-K, aligned on the echo's top; used: the rows
-  % to use. shape: the unit shape of all windows over the used rows.
+  % windows: num_points-by-K, aligned on the echo's top; used: the samples
+  % to use. shape: the unit shape of all windows over the used samples.
   % Each amplitude is read on a template made of the other windows, so
   % that its own noise does not add to it; such a template carries their
   % noise, and scaled to unit length holds the echo's shape only by
@@ -210,14 +210,14 @@ function [values, values_sd, shape] = echo_amplitudes(windows, used)
   % amplitude is divided by that, or the strong early echoes read low
   % against the late ones and T2 comes out long.
   X = windows(used, :);
-  [rows, count] = size(X);
+  [samples, count] = size(X);
   gram = X' * X;
   shape = leading_shape(X, gram);
   values = zeros(count, 1);
   values_sd = zeros(count, 1);
   for k = 1:count
     % A unit template passes the noise of each channel unchanged.
-    values_sd(k) = velkora.spectrum.baseline_noise_rms(fft(X(:, k))) / sqrt(rows);
+    values_sd(k) = velkora.spectrum.baseline_noise_rms(fft(X(:, k))) / sqrt(samples);
   end
   for k = 1:count
     others = [1:k - 1, k + 1:count];
@@ -225,7 +225,7 @@ function [values, values_sd, shape] = echo_amplitudes(windows, used)
     % Turned onto the common shape, so that every amplitude has one phase.
     turn = template' * shape;
     template = template * turn / abs(turn);
-    noise_energy = 2 * rows * sum(abs(weights) .^ 2 .* values_sd(others) .^ 2);
+    noise_energy = 2 * samples * sum(abs(weights) .^ 2 .* values_sd(others) .^ 2);
     held = sqrt(max(1 - noise_energy / energy, 0.25));
     values(k) = (template' * X(:, k)) / held;
     values_sd(k) = values_sd(k) / held;
