@@ -1,0 +1,124 @@
+function R = fit_region(values, k, n, s, min_decay)
+%FIT_REGION Damped lines and a straight baseline fitted to a few bins of a spectrum by least squares.
+%   R = velkora.model.fit_region(values, k, n, s, min_decay)
+%
+%   values     the bins of fftshift(fft(fid)) fitted (a column), what lies
+%              outside them already taken away
+%   k          their bins (a column of consecutive whole numbers, see
+%              velkora.model.dft_columns), n the FID's samples
+%   s          the lines' starting poles per sample (a column)
+%   min_decay  the least -real(s): a pole is kept at this decay or faster
+%
+%   The model of the bins: the lines' exact spectra
+%   (velkora.model.dft_columns) times complex amplitudes, plus a complex
+%   constant and slope across the bins (what lines outside leave there and
+%   no model took away), plus a spike at 0 Hz when the bins hold it (the
+%   FID's constant, the receiver's offset). The amplitudes and the
+%   baseline enter linearly and are solved exactly for every set of poles
+%   (variable projection); the poles are refined by Levenberg-Marquardt
+%   steps, each accepted only where it lowers the sum of squares, until a
+%   Gauss-Newton step would lower it by less than a ten-thousandth of the
+%   noise variance.
+%
+%   R has the fields
+%     s, amplitude   the poles and the amplitudes at the FID's first
+%                    sample (columns)
+%     residual       values less the model (column)
+%     cost           sum(abs(residual).^2)
+%     sigma          the noise per bin and channel from the residual:
+%                    sqrt(cost/(2*bins - 2*complex parameters))
+%     covariance     sigma^2*inv(J'*J) of the complex parameters
+%                    [amplitude; baseline; s], J the model's derivatives
+%                    at the bins (the variance of real(v'*error) is
+%                    real(v'*covariance*v) for any complex vector v)
+%
+%   Example:
+%     k = (-20:20)'; fid = 5 * exp((-0.01 + 0.3i) * (0:999)');
+%     X = fftshift(fft(fid)); X = X(501 + k);
+%     R = velkora.model.fit_region(X, k, 1000, -0.02 + 0.29i, 0);   % R.s is -0.01 + 0.3i
+
+  values = double(values(:));
+  k = double(k(:));
+  s = reshape(s, [], 1);
+  bins = numel(values);
+  p = numel(s);
+  across = linspace(-1, 1, bins)';
+  B = [ones(bins, 1), across];
+  spike = find(k == 0);
+  if ~isempty(spike)
+    B(:, end + 1) = 0;
+    B(spike, end) = 1;
+  end
+  baseline = size(B, 2);
+  [cost, linear, P, dP] = projected(values, k, n, s, B);
+  lambda = 1e-3;
+  fresh = true;
+  dof = max(2 * bins - 2 * (2 * p + baseline), 1);
+  for iteration = 1:60
+    if p == 0
+      break;
+    end
+    if fresh
+      a = linear(1:p);
+      J = [P, B, dP .* a.'];
+      G = J' * J;
+      g = J' * (values - [P, B] * linear);
+      % A Gauss-Newton step would lower the cost by g'*inv(G)*g: below a
+      % ten-thousandth of the noise variance per bin and channel it moves
+      % the poles by about a hundredth of their standard errors.
+      if real(g' * scaled_solve(G, g)) < 1e-4 * cost / dof
+        break;
+      end
+      fresh = false;
+    end
+    step = scaled_solve(G + lambda * diag(real(diag(G))), g);
+    trial = s + step(p + baseline + 1:end);
+    trial = complex(min(real(trial), -min_decay), imag(trial));
+    [trial_cost, trial_linear, trial_P, trial_dP] = projected(values, k, n, trial, B);
+    if trial_cost < cost
+      gained = cost - trial_cost;
+      s = trial;
+      cost = trial_cost;
+      linear = trial_linear;
+      P = trial_P;
+      dP = trial_dP;
+      lambda = max(lambda / 10, 1e-9);
+      fresh = true;
+      % A pole held at the least decay gains less than it predicts.
+      if gained < 1e-4 * cost / dof
+        break;
+      end
+    else
+      lambda = lambda * 10;
+      if lambda > 1e6
+        break;
+      end
+    end
+  end
+  a = linear(1:p);
+  J = [P, B, dP .* a.'];
+  residual = values - [P, B] * linear;
+  sigma = sqrt(cost / max(2 * bins - 2 * (2 * p + baseline), 1));
+  covariance = sigma ^ 2 * scaled_solve(J' * J, eye(size(J, 2)));
+  R = struct('s', s, 'amplitude', a, 'residual', residual, 'cost', cost, 'sigma', sigma, ...
+             'covariance', covariance, 'baseline', baseline);
+end
+
+function [cost, linear, P, dP] = projected(values, k, n, s, B)
+  % The amplitudes and baseline that fit best for the poles s, and what is left.
+  [P, dP] = velkora.model.dft_columns(s, k, n);
+  M = [P, B];
+  % The normal equations: a few columns, far fewer than the bins.
+  linear = scaled_solve(M' * M, M' * values);
+  residual = values - M * linear;
+  cost = real(residual' * residual);
+end
+
+function x = scaled_solve(G, g)
+  % G\g for a Hermitian G whose columns differ in scale by many orders
+  % (amplitudes, baseline, poles): solved scaled to a unit diagonal.
+  d = sqrt(max(real(diag(G)), realmin));
+  scaled = G ./ (d * d');
+  scaled = (scaled + scaled') / 2;
+  x = (scaled \ (g ./ d)) ./ d;
+end

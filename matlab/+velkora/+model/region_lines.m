@@ -1,0 +1,268 @@
+function F = region_lines(fid, sw_hz, delay_s, options)
+%REGION_LINES The lines of a long, crowded FID, fitted region by region on its spectrum, with standard errors.
+%   F = velkora.model.region_lines(fid, sw_hz, delay_s)
+%   F = velkora.model.region_lines(fid, sw_hz, delay_s, options)
+%
+%   fid, sw_hz, delay_s   as for velkora.model.fid_lines
+%
+%   The model is that of velkora.model.fid_lines with Lorentzian lines:
+%   damped lines plus the FID's constant. It is fitted not to the samples
+%   at once but to the spectrum fftshift(fft(fid)), whose bins carry
+%   independent noise, a region at a time, where the cost of a joint fit
+%   of hundreds of lines (growing with their square) would not do:
+%     1. the lines that stand above the noise are picked, the strongest
+%        first (velkora.model.peak_poles);
+%     2. they are cut into regions of region_lines lines or fewer, each
+%        over the bins within 4 widths (6 bins at least) of its lines: a
+%        core; the lines of the neighbours whose top lies among those bins
+%        are fitted with the core's (a guard) and kept from their own
+%        region, and the whole spectrum of every other line (its tails in
+%        the region) is taken away (velkora.model.dft_columns);
+%     3. each region's bins are fitted (velkora.model.fit_region: the
+%        lines' exact spectra plus a straight complex baseline), from the
+%        lowest frequency up, each with the others' latest lines; a core
+%        line less than min_significance standard errors strong is
+%        dropped, the weakest first, and the region fitted again;
+%     4. what the fit of all lines leaves of the spectrum is searched for
+%        lines again (a neighbour in a strong line's skirt, a pair closer
+%        than their widths) and 2. and 3. repeated, until none is found
+%        and the regions have been fitted twice at least.
+%   A line's figures and standard errors (the Cramer-Rao bound with the
+%   noise from what its region's fit leaves) are those of its region's
+%   fit; lines of different regions are taken as independent (the tails
+%   of one in another's region are taken away as known).
+%
+%   options (a struct, every field optional):
+%     min_significance  as for velkora.model.fid_lines (default 6)
+%     min_fwhm_hz       the least width a line is given (default
+%                       0.01*sw_hz/n)
+%     min_lines         F is [] when fewer lines than this stand above the
+%                       noise (default 0): velkora.model.fid_lines, which
+%                       fits Voigt lines and the probe's ring-down too,
+%                       serves such spectra better
+%     region_lines      the most lines in a region's core (default 4)
+%
+%   F has the fields of velkora.model.fid_lines, every line a Lorentzian
+%   (gauss 0), no ring-down, first_sample 0; covariance is sparse and
+%   holds each line's own terms; misfit marks lines around which what the
+%   fit leaves stands above the noise (within twice their widths, 4 bins
+%   at least: their sum of normalised power beyond nb + 6*sqrt(nb) + 12
+%   and 1.5*nb, as velkora.model.line_misfit tells it).
+%
+%   How far to trust it: as velkora.model.fid_lines for Lorentzian lines.
+%   A line broader than its neighbours' distance shares a region with
+%   them; a region's guard fits are kept only where the line's top lies
+%   in the core. A line that is not Lorentzian (a Voigt line, a drifting
+%   one) is marked misfit.
+%
+%   See also velkora.model.fid_lines, velkora.model.fit_region, velkora.model.peak_poles.
+
+  if nargin < 4
+    options = struct();
+  end
+  y = double(fid(:));
+  n = numel(y);
+  sw_hz = double(sw_hz);
+  options = velkora.model.with_defaults(options, struct('min_significance', 6, ...
+      'min_fwhm_hz', 0.01 * sw_hz / max(n, 1), 'min_lines', 0, 'region_lines', 4));
+  min_decay = pi * options.min_fwhm_hz / sw_hz;
+  X = fftshift(fft(y));
+  k = (0:n - 1)' - floor(n / 2);
+  sigma = bin_noise(X);
+  [s, a] = velkora.model.peak_poles(X, k, n, sigma);
+  if numel(s) < options.min_lines || n < 16
+    F = [];
+    return;
+  end
+  p = numel(s);
+  lines = struct('s', s, 'a', a, 'C_aa', zeros(p, 1), 'C_ss', zeros(p, 1), ...
+                 'C_as', zeros(p, 1), 'misfit', false(p, 1), 'cost', zeros(p, 1), ...
+                 'dof', zeros(p, 1), 'dirty', true(p, 1));
+  for sweep = 1:8
+    lines = fit_regions(X, k, n, lines, min_decay, sigma, options);
+    model = velkora.model.damped_signal(velkora.model.damped_blocks(lines.s, 0, n), lines.a);
+    left = X - fftshift(fft(model));
+    % What the fit leaves is noise but for lines missed: its power is
+    % exponential of mean 2*sigma^2, its median 2*log(2)*sigma^2.
+    sigma = sqrt(median(real(left) .^ 2 + imag(left) .^ 2) / (2 * log(2)));
+    [found, found_a] = velkora.model.peak_poles(left, k, n, sigma);
+    if isempty(found) && sweep >= 2
+      break;
+    end
+    % The second pass fits every region again, with the others' lines as
+    % fitted rather than as picked; later ones only where lines were found.
+    q = numel(found);
+    lines.dirty(:) = sweep == 1;
+    lines = append_lines(lines, struct('s', found, 'a', found_a, 'C_aa', zeros(q, 1), ...
+        'C_ss', zeros(q, 1), 'C_as', zeros(q, 1), 'misfit', false(q, 1), 'cost', zeros(q, 1), ...
+        'dof', zeros(q, 1), 'dirty', true(q, 1)));
+  end
+  F = result(lines, sigma, sw_hz, delay_s, n);
+end
+
+function lines = append_lines(lines, more)
+  for name = fieldnames(lines)'
+    lines.(name{1}) = [lines.(name{1}); more.(name{1})];
+  end
+end
+
+function lines = pick_lines(lines, rows)
+  for name = fieldnames(lines)'
+    lines.(name{1}) = lines.(name{1})(rows);
+  end
+end
+
+function sigma = bin_noise(X)
+  % The noise per bin and channel from the bins' second differences: for
+  % complex white noise of sd sigma per channel their power is
+  % exponential of mean 12*sigma^2, its median 12*log(2)*sigma^2. Lines
+  % some bins wide, and the tails of lines, hardly move it.
+  d = X(1:end - 2) - 2 * X(2:end - 1) + X(3:end);
+  sigma = sqrt(median(real(d) .^ 2 + imag(d) .^ 2) / (12 * log(2)));
+  sigma = max(sigma, 1e-12 * max(abs(X)));
+end
+
+function lines = fit_regions(X, k, n, lines, min_decay, noise, options)
+  % One pass over the regions, lowest frequency first, each fitted when
+  % it holds a line marked dirty; each line keeps what its own region's
+  % fit found of it.
+  [~, order] = sort(imag(lines.s));
+  lines = pick_lines(lines, order);
+  s = lines.s;
+  a = lines.a;
+  position = imag(s) * n / (2 * pi);
+  reach = ceil(max(4 * (-real(s) * n / pi), 6));
+  offset = floor(n / 2) + 1;
+  p = numel(s);
+  kept = true(p, 1);
+  first = 1;
+  while first <= p
+    % The core: the next lines whose bins meet, region_lines at most.
+    last = first;
+    right = position(first) + reach(first);
+    while last < p && last - first + 1 < options.region_lines && ...
+          position(last + 1) - reach(last + 1) <= right
+      last = last + 1;
+      right = max(right, position(last) + reach(last));
+    end
+    core = (first:last)';
+    low = max(floor(min(position(core) - reach(core))), k(1));
+    high = min(ceil(max(position(core) + reach(core))), k(end));
+    bins = (low:high)';
+    inside = position >= low & position <= high;
+    if ~any(lines.dirty(inside))
+      first = last + 1;
+      continue;
+    end
+    while true
+      core = core(kept(core));
+      if isempty(core)
+        break;
+      end
+      is_core = false(p, 1);
+      is_core(core) = true;
+      guard = find(kept & inside & ~is_core);
+      far = find(kept & ~inside);
+      values = X(bins + offset);
+      if ~isempty(far)
+        values = values - velkora.model.dft_columns(s(far), bins, n) * a(far);
+      end
+      fitted = [core; guard];
+      R = velkora.model.fit_region(values, bins, n, s(fitted), min_decay);
+      q = numel(fitted);
+      mine = (1:numel(core))';
+      C_aa = real(diag(R.covariance(mine, mine)));
+      significance = abs(R.amplitude(mine)) ./ sqrt(C_aa);
+      significance(~isfinite(significance)) = 0;
+      [weakest, j] = min(significance);
+      if weakest < options.min_significance
+        kept(core(j)) = false;
+        continue;
+      end
+      on_s = q + R.baseline + mine;
+      s(core) = R.s(mine);
+      a(core) = R.amplitude(mine);
+      lines.C_aa(core) = C_aa;
+      lines.C_ss(core) = real(diag(R.covariance(on_s, on_s)));
+      lines.C_as(core) = diag(R.covariance(mine, on_s));
+      lines.misfit(core) = misfits(R.residual, bins, s(core), n, noise);
+      lines.cost(core) = 0;
+      lines.dof(core) = 0;
+      lines.cost(core(1)) = R.cost;
+      lines.dof(core(1)) = max(2 * numel(bins) - 2 * (2 * q + R.baseline), 0);
+      break;
+    end
+    first = last + 1;
+  end
+  lines.s = s;
+  lines.a = a;
+  lines = pick_lines(lines, kept);
+end
+
+function misfit = misfits(residual, bins, s, n, sigma)
+  % Lines around which the fit leaves more than the noise: within twice
+  % their widths (4 bins at least) the normalised power sums beyond
+  % nb + 6*sqrt(nb) + 12 and 1.5*nb.
+  misfit = false(numel(s), 1);
+  power = (real(residual) .^ 2 + imag(residual) .^ 2) / (2 * sigma ^ 2);
+  for j = 1:numel(s)
+    near = abs(bins - imag(s(j)) * n / (2 * pi)) <= max(2 * (-real(s(j)) * n / pi), 4);
+    nb = nnz(near);
+    total = sum(power(near));
+    misfit(j) = total > nb + 6 * sqrt(nb) + 12 && total > 1.5 * nb;
+  end
+end
+
+function F = result(lines, sigma, sw_hz, delay_s, n)
+  % The fields of velkora.model.fid_lines, the lines by offset ascending.
+  [~, order] = sort(imag(lines.s));
+  s = lines.s(order);
+  a = lines.a(order);
+  C_aa = lines.C_aa(order);
+  C_ss = lines.C_ss(order);
+  C_as = lines.C_as(order);
+  m = numel(s);
+  D = delay_s * sw_hz;
+  back = exp(-s * D);
+  amplitude0 = a .* back;
+  var0 = abs(back) .^ 2 .* C_aa + abs(D * amplitude0) .^ 2 .* C_ss + ...
+         2 * real(conj(back) .* C_as .* (-D * amplitude0));
+  on_a = 1 + (1:m)';
+  on_s = 1 + m + (1:m)';
+  covariance = sparse([1; on_a; on_s; on_a; on_s], [1; on_a; on_s; on_s; on_a], ...
+                      [sigma ^ 2 / n; C_aa; C_ss; C_as; conj(C_as)], 2 * m + 1, 2 * m + 1);
+  F = struct();
+  F.offset_hz = imag(s) * sw_hz / (2 * pi);
+  F.fwhm_hz = -real(s) * sw_hz / pi;
+  F.amplitude = a;
+  F.amplitude0 = amplitude0;
+  F.phase_deg = angle(amplitude0) * 180 / pi;
+  F.offset_sd_hz = sqrt(C_ss) * sw_hz / (2 * pi);
+  F.fwhm_sd_hz = sqrt(C_ss) * sw_hz / pi;
+  F.amplitude_sd = sqrt(C_aa);
+  F.amplitude0_sd = sqrt(max(var0, 0));
+  F.phase_sd_deg = F.amplitude0_sd ./ abs(amplitude0) * 180 / pi;
+  F.significance = abs(a) ./ F.amplitude_sd;
+  F.s = s;
+  F.gauss = zeros(m, 1);
+  F.gauss_fwhm_hz = zeros(m, 1);
+  F.gauss_fwhm_sd_hz = zeros(m, 1);
+  F.fwhm_gauss_cov_hz2 = zeros(m, 1);
+  F.dc = 0;
+  F.dc_sd = sigma / sqrt(n);
+  % The noise per sample and channel: the bins' over the square root of n,
+  % pooled over the regions' fits.
+  dof = max(sum(lines.dof), 1);
+  F.noise_sd = sigma / sqrt(n);
+  if sum(lines.dof) > 0
+    F.noise_sd = sqrt(sum(lines.cost) / dof) / sqrt(n);
+  end
+  F.ringdown = struct('s', zeros(0, 1), 'offset_hz', zeros(0, 1), 'tau_s', zeros(0, 1), ...
+                      'amplitude', zeros(0, 1), 'amplitude_sd', zeros(0, 1));
+  F.first_sample = 0;
+  F.misfit = lines.misfit(order);
+  F.covariance = covariance;
+  F.sw_hz = sw_hz;
+  F.points = n;
+  F.delay_s = delay_s;
+end
