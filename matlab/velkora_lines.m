@@ -81,7 +81,10 @@ function L = velkora_lines(s, varargin)
 %                   and integral; NaN where the fit does not hold (below)
 %     edge          true for a line the receiver's filter no longer
 %                   passes flat: its half-height points reach beyond
-%                   0.4*sw_hz from SF, where the filter starts to fall
+%                   0.4*sw_hz from the spectrum's centre (SF in a
+%                   spectrum of velkora_process; the carrier, the middle
+%                   of the window, in another program's), where the
+%                   filter starts to fall
 %                   (its amount then reads low, its shape is no longer the
 %                   model's); velkora:edgeLine names such lines
 %   Every line reported has a width and an SNR above 0; a height above 0
@@ -199,7 +202,10 @@ function L = velkora_lines(s, varargin)
   phased_deg = angle(model.amplitude) * 180 / pi - ...
                model.samples_before * imag(broadened) * 180 / pi - s.phase0_deg;
   signs = 1 - 2 * (cosd(phased_deg(taken)) < 0);
-  edge = abs(offset_hz) + fwhm_hz / 2 > 0.4 * sw_hz;
+  % The receiver's filter is centred on the carrier, the middle of the
+  % window: SF in a spectrum of velkora_process, not in another program's.
+  centre_hz = s.f_hz(floor(numel(s.f_hz) / 2) + 1);
+  edge = abs(offset_hz - centre_hz) + fwhm_hz / 2 > 0.4 * sw_hz;
   hz_to_ppm = (s.ppm(end) - s.ppm(1)) / max(s.f_hz(end) - s.f_hz(1), realmin);
   if numel(s.ppm) < 2
     hz_to_ppm = 1 / s.sf_mhz;
@@ -222,8 +228,8 @@ function L = velkora_lines(s, varargin)
   L = reshape(L, [], 1);
   if any(edge)
     warning('velkora:edgeLine', ['%s: the line(s) at %s Hz reach beyond 0.4 of the spectral ' ...
-            'width (%g Hz) from SF, where the receiver''s filter no longer passes them flat: ' ...
-            'their amounts read low; put them nearer SF or widen SW'], caller, ...
+            'width (%g Hz) from the spectrum''s centre, where the receiver''s filter no longer ' ...
+            'passes them flat: their amounts read low; put them nearer SF or widen SW'], caller, ...
             mat2str(offset_hz(edge)', 6), sw_hz);
   end
   if any(misfit)
@@ -359,9 +365,15 @@ function [model, noise_rms] = model_of_spectrum(s, caller)
   delay_s = velkora.spectrum.first_sample_delay_s(s.params, s.phase1_deg, sw_hz);
   samples_before = s.phase1_deg / 360;
 
-  model = velkora.model.fid_lines(y(1:fitted) .* undo, sw_hz, delay_s);
+  % A crowded spectrum is fitted region by region; the others as a whole.
+  model = velkora.model.region_lines(y(1:fitted) .* undo, sw_hz, delay_s, ...
+                                     struct('min_lines', 33));
+  crowded = ~isempty(model);
+  if ~crowded
+    model = velkora.model.fid_lines(y(1:fitted) .* undo, sw_hz, delay_s);
+  end
   predicted = false;
-  if ~isempty(model.s) && abs(samples_before) <= 1000
+  if ~crowded && ~isempty(model.s) && abs(samples_before) <= 1000
     as_measured = left_over(model, y, undo, n);
     fit = model;
     for pass = 1:6

@@ -23,10 +23,11 @@ function [P, dP] = dft_columns(s, k, n)
   s = reshape(s, 1, []);
   % exp(s - 2i*pi*k/n) as a product: p + bins exponentials, not p*bins.
   q = exp((-2i * pi / n) * double(k(:))) .* exp(s);
-  top = 1 - exp(n * s);
-  P = top ./ (1 - q);
+  last = exp(n * s);
+  below = 1 - q;
+  P = (1 - last) ./ below;
   if nargout > 1
     % The sum of m*q^m over m < n, with q^n = exp(n*s) at every bin.
-    dP = (q .* top - n * exp(n * s) .* (1 - q)) ./ (1 - q) .^ 2;
+    dP = (q .* P - n * last) ./ below;
   end
 end

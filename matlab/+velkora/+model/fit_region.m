@@ -1,6 +1,7 @@
-function R = fit_region(values, k, n, s, min_decay)
+function R = fit_region(values, k, n, s, min_decay, tolerance)
 %FIT_REGION Damped lines and a straight baseline fitted to a few bins of a spectrum by least squares.
 %   R = velkora.model.fit_region(values, k, n, s, min_decay)
+%   R = velkora.model.fit_region(values, k, n, s, min_decay, tolerance)
 %
 %   values     the bins of fftshift(fft(fid)) fitted (a column), what lies
 %              outside them already taken away
@@ -8,6 +9,11 @@ function R = fit_region(values, k, n, s, min_decay)
 %              velkora.model.dft_columns), n the FID's samples
 %   s          the lines' starting poles per sample (a column)
 %   min_decay  the least -real(s): a pole is kept at this decay or faster
+%   tolerance  the fits stops when a step would lower the sum of squares
+%              by less than this fraction of the noise variance per bin
+%              and channel (default 1e-4: the poles are then within about
+%              a hundredth of their standard errors of the least-squares
+%              ones)
 %
 %   The model of the bins: the lines' exact spectra
 %   (velkora.model.dft_columns) times complex amplitudes, plus a complex
@@ -17,8 +23,7 @@ function R = fit_region(values, k, n, s, min_decay)
 %   baseline enter linearly and are solved exactly for every set of poles
 %   (variable projection); the poles are refined by Levenberg-Marquardt
 %   steps, each accepted only where it lowers the sum of squares, until a
-%   Gauss-Newton step would lower it by less than a ten-thousandth of the
-%   noise variance.
+%   Gauss-Newton step would lower it by less than tolerance.
 %
 %   R has the fields
 %     s, amplitude   the poles and the amplitudes at the FID's first
@@ -37,6 +42,9 @@ function R = fit_region(values, k, n, s, min_decay)
 %     X = fftshift(fft(fid)); X = X(501 + k);
 %     R = velkora.model.fit_region(X, k, 1000, -0.02 + 0.29i, 0);   % R.s is -0.01 + 0.3i
 
+  if nargin < 6
+    tolerance = 1e-4;
+  end
   values = double(values(:));
   k = double(k(:));
   s = reshape(s, [], 1);
@@ -50,31 +58,30 @@ function R = fit_region(values, k, n, s, min_decay)
     B(spike, end) = 1;
   end
   baseline = size(B, 2);
-  [cost, linear, P, dP] = projected(values, k, n, s, B);
+  [cost, linear, P, dP, residual] = projected(values, k, n, s, B);
   lambda = 1e-3;
   fresh = true;
   dof = max(2 * bins - 2 * (2 * p + baseline), 1);
-  for iteration = 1:60
+  for iteration = 1:20
     if p == 0
       break;
     end
     if fresh
-      a = linear(1:p);
-      J = [P, B, dP .* a.'];
+      J = [P, B, dP .* linear(1:p).'];
       G = J' * J;
-      g = J' * (values - [P, B] * linear);
-      % A Gauss-Newton step would lower the cost by g'*inv(G)*g: below a
-      % ten-thousandth of the noise variance per bin and channel it moves
-      % the poles by about a hundredth of their standard errors.
-      if real(g' * scaled_solve(G, g)) < 1e-4 * cost / dof
-        break;
-      end
+      g = J' * residual;
+      scale = diag(real(diag(G)));
       fresh = false;
     end
-    step = scaled_solve(G + lambda * diag(real(diag(G))), g);
+    step = scaled_solve(G + lambda * scale, g);
+    % The step would lower the cost by about real(g'*step): a lesser gain
+    % than the tolerance asks is not worth taking.
+    if real(g' * step) < tolerance * cost / dof
+      break;
+    end
     trial = s + step(p + baseline + 1:end);
     trial = complex(min(real(trial), -min_decay), imag(trial));
-    [trial_cost, trial_linear, trial_P, trial_dP] = projected(values, k, n, trial, B);
+    [trial_cost, trial_linear, trial_P, trial_dP, trial_residual] = projected(values, k, n, trial, B);
     if trial_cost < cost
       gained = cost - trial_cost;
       s = trial;
@@ -82,10 +89,11 @@ function R = fit_region(values, k, n, s, min_decay)
       linear = trial_linear;
       P = trial_P;
       dP = trial_dP;
+      residual = trial_residual;
       lambda = max(lambda / 10, 1e-9);
       fresh = true;
       % A pole held at the least decay gains less than it predicts.
-      if gained < 1e-4 * cost / dof
+      if gained < tolerance * cost / dof
         break;
       end
     else
@@ -97,14 +105,13 @@ function R = fit_region(values, k, n, s, min_decay)
   end
   a = linear(1:p);
   J = [P, B, dP .* a.'];
-  residual = values - [P, B] * linear;
-  sigma = sqrt(cost / max(2 * bins - 2 * (2 * p + baseline), 1));
+  sigma = sqrt(cost / dof);
   covariance = sigma ^ 2 * scaled_solve(J' * J, eye(size(J, 2)));
   R = struct('s', s, 'amplitude', a, 'residual', residual, 'cost', cost, 'sigma', sigma, ...
              'covariance', covariance, 'baseline', baseline);
 end
 
-function [cost, linear, P, dP] = projected(values, k, n, s, B)
+function [cost, linear, P, dP, residual] = projected(values, k, n, s, B)
   % The amplitudes and baseline that fit best for the poles s, and what is left.
   [P, dP] = velkora.model.dft_columns(s, k, n);
   M = [P, B];

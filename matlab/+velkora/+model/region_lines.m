@@ -25,8 +25,12 @@ function F = region_lines(fid, sw_hz, delay_s, options)
 %        dropped, the weakest first, and the region fitted again;
 %     4. what the fit of all lines leaves of the spectrum is searched for
 %        lines again (a neighbour in a strong line's skirt, a pair closer
-%        than their widths) and 2. and 3. repeated, until none is found
-%        and the regions have been fitted twice at least.
+%        than their widths), and 2. and 3. repeated: every region three
+%        times (the first fits take the others' lines as picked, the
+%        second as first fitted, and only the third as well fitted as
+%        their own), then only the regions where lines were found, until
+%        none is (five passes at most). A line dropped is not looked for
+%        again there.
 %   A line's figures and standard errors (the Cramer-Rao bound with the
 %   noise from what its region's fit leaves) are those of its region's
 %   fit; lines of different regions are taken as independent (the tails
@@ -40,7 +44,7 @@ function F = region_lines(fid, sw_hz, delay_s, options)
 %                       noise (default 0): velkora.model.fid_lines, which
 %                       fits Voigt lines and the probe's ring-down too,
 %                       serves such spectra better
-%     region_lines      the most lines in a region's core (default 4)
+%     region_lines      the most lines in a region's core (default 8)
 %
 %   F has the fields of velkora.model.fid_lines, every line a Lorentzian
 %   (gauss 0), no ring-down, first_sample 0; covariance is sparse and
@@ -64,7 +68,7 @@ function F = region_lines(fid, sw_hz, delay_s, options)
   n = numel(y);
   sw_hz = double(sw_hz);
   options = velkora.model.with_defaults(options, struct('min_significance', 6, ...
-      'min_fwhm_hz', 0.01 * sw_hz / max(n, 1), 'min_lines', 0, 'region_lines', 4));
+      'min_fwhm_hz', 0.01 * sw_hz / max(n, 1), 'min_lines', 0, 'region_lines', 8));
   min_decay = pi * options.min_fwhm_hz / sw_hz;
   X = fftshift(fft(y));
   k = (0:n - 1)' - floor(n / 2);
@@ -78,26 +82,44 @@ function F = region_lines(fid, sw_hz, delay_s, options)
   lines = struct('s', s, 'a', a, 'C_aa', zeros(p, 1), 'C_ss', zeros(p, 1), ...
                  'C_as', zeros(p, 1), 'misfit', false(p, 1), 'cost', zeros(p, 1), ...
                  'dof', zeros(p, 1), 'dirty', true(p, 1));
-  for sweep = 1:8
-    lines = fit_regions(X, k, n, lines, min_decay, sigma, options);
-    model = velkora.model.damped_signal(velkora.model.damped_blocks(lines.s, 0, n), lines.a);
-    left = X - fftshift(fft(model));
+  % Where a line found was dropped as not significant, none is looked
+  % for again.
+  refused = zeros(0, 1);
+  for sweep = 1:5
+    % The first pass need not settle the poles: the next start from
+    % them, with the others' lines as fitted.
+    tolerance = 1e-4 + 0.1 * (sweep == 1);
+    [lines, dropped] = fit_regions(X, k, n, lines, min_decay, sigma, tolerance, options);
+    refused = [refused; imag(dropped) * n / (2 * pi)]; %#ok<AGROW>
+    left = X - spectrum_of(lines, n);
     % What the fit leaves is noise but for lines missed: its power is
     % exponential of mean 2*sigma^2, its median 2*log(2)*sigma^2.
     sigma = sqrt(median(real(left) .^ 2 + imag(left) .^ 2) / (2 * log(2)));
     [found, found_a] = velkora.model.peak_poles(left, k, n, sigma);
-    if isempty(found) && sweep >= 2
+    if ~isempty(refused) && ~isempty(found)
+      fresh = min(abs(imag(found) * n / (2 * pi) - refused.'), [], 2) > 2;
+      found = found(fresh);
+      found_a = found_a(fresh);
+    end
+    if (isempty(found) && sweep >= 3) || sweep == 5
       break;
     end
-    % The second pass fits every region again, with the others' lines as
-    % fitted rather than as picked; later ones only where lines were found.
+    % The second and third passes fit every region again, the others'
+    % lines as fitted rather than as picked; later ones only where lines
+    % were found.
     q = numel(found);
-    lines.dirty(:) = sweep == 1;
+    lines.dirty(:) = sweep <= 2;
     lines = append_lines(lines, struct('s', found, 'a', found_a, 'C_aa', zeros(q, 1), ...
         'C_ss', zeros(q, 1), 'C_as', zeros(q, 1), 'misfit', false(q, 1), 'cost', zeros(q, 1), ...
         'dof', zeros(q, 1), 'dirty', true(q, 1)));
   end
   F = result(lines, sigma, sw_hz, delay_s, n);
+end
+
+function X = spectrum_of(lines, n)
+  % fftshift(fft()) of the FID of the lines.
+  model = velkora.model.damped_signal(velkora.model.damped_blocks(lines.s, 0, n), lines.a);
+  X = fftshift(fft(model));
 end
 
 function lines = append_lines(lines, more)
@@ -122,14 +144,17 @@ function sigma = bin_noise(X)
   sigma = max(sigma, 1e-12 * max(abs(X)));
 end
 
-function lines = fit_regions(X, k, n, lines, min_decay, noise, options)
+function [lines, dropped] = fit_regions(X, k, n, lines, min_decay, noise, tolerance, options)
   % One pass over the regions, lowest frequency first, each fitted when
   % it holds a line marked dirty; each line keeps what its own region's
-  % fit found of it.
+  % fit found of it. The lines outside a region are taken away as they
+  % stood at the start of the pass; dropped holds the poles of the lines
+  % dropped as not significant.
   [~, order] = sort(imag(lines.s));
   lines = pick_lines(lines, order);
   s = lines.s;
   a = lines.a;
+  others = X - spectrum_of(lines, n);
   position = imag(s) * n / (2 * pi);
   reach = ceil(max(4 * (-real(s) * n / pi), 6));
   offset = floor(n / 2) + 1;
@@ -154,6 +179,7 @@ function lines = fit_regions(X, k, n, lines, min_decay, noise, options)
       first = last + 1;
       continue;
     end
+    start = s;
     while true
       core = core(kept(core));
       if isempty(core)
@@ -162,13 +188,11 @@ function lines = fit_regions(X, k, n, lines, min_decay, noise, options)
       is_core = false(p, 1);
       is_core(core) = true;
       guard = find(kept & inside & ~is_core);
-      far = find(kept & ~inside);
-      values = X(bins + offset);
-      if ~isempty(far)
-        values = values - velkora.model.dft_columns(s(far), bins, n) * a(far);
-      end
       fitted = [core; guard];
-      R = velkora.model.fit_region(values, bins, n, s(fitted), min_decay);
+      at_start = find(inside);
+      values = others(bins + offset) + ...
+               velkora.model.dft_columns(lines.s(at_start), bins, n) * lines.a(at_start);
+      R = velkora.model.fit_region(values, bins, n, start(fitted), min_decay, tolerance);
       q = numel(fitted);
       mine = (1:numel(core))';
       C_aa = real(diag(R.covariance(mine, mine)));
@@ -176,7 +200,9 @@ function lines = fit_regions(X, k, n, lines, min_decay, noise, options)
       significance(~isfinite(significance)) = 0;
       [weakest, j] = min(significance);
       if weakest < options.min_significance
+        % The rest fitted again from where this fit left them.
         kept(core(j)) = false;
+        start(fitted) = R.s;
         continue;
       end
       on_s = q + R.baseline + mine;
@@ -194,6 +220,7 @@ function lines = fit_regions(X, k, n, lines, min_decay, noise, options)
     end
     first = last + 1;
   end
+  dropped = s(~kept);
   lines.s = s;
   lines.a = a;
   lines = pick_lines(lines, kept);
@@ -203,14 +230,12 @@ function misfit = misfits(residual, bins, s, n, sigma)
   % Lines around which the fit leaves more than the noise: within twice
   % their widths (4 bins at least) the normalised power sums beyond
   % nb + 6*sqrt(nb) + 12 and 1.5*nb.
-  misfit = false(numel(s), 1);
   power = (real(residual) .^ 2 + imag(residual) .^ 2) / (2 * sigma ^ 2);
-  for j = 1:numel(s)
-    near = abs(bins - imag(s(j)) * n / (2 * pi)) <= max(2 * (-real(s(j)) * n / pi), 4);
-    nb = nnz(near);
-    total = sum(power(near));
-    misfit(j) = total > nb + 6 * sqrt(nb) + 12 && total > 1.5 * nb;
-  end
+  s = reshape(s, 1, []);
+  near = abs(bins - imag(s) * n / (2 * pi)) <= max(2 * (-real(s) * n / pi), 4);
+  nb = sum(near, 1)';
+  total = (power.' * near)';
+  misfit = total > nb + 6 * sqrt(nb) + 12 & total > 1.5 * nb;
 end
 
 function F = result(lines, sigma, sw_hz, delay_s, n)
