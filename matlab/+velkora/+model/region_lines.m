@@ -25,12 +25,14 @@ function F = region_lines(fid, sw_hz, delay_s, options)
 %        dropped, the weakest first, and the region fitted again;
 %     4. what the fit of all lines leaves of the spectrum is searched for
 %        lines again (a neighbour in a strong line's skirt, a pair closer
-%        than their widths), and 2. and 3. repeated: every region three
-%        times (the first fits take the others' lines as picked, the
-%        second as first fitted, and only the third as well fitted as
-%        their own), then only the regions where lines were found, until
-%        none is (five passes at most). A line dropped is not looked for
-%        again there.
+%        than their widths), and 2. and 3. repeated: every region twice
+%        (the first fits take the others' lines as picked, roughly), then
+%        only the regions where lines were found, or whose others' lines
+%        (beside a straight baseline) moved by 0.3 noise in norm in the
+%        pass before: a fit moves less than 0.3 of its standard errors
+%        for that. Until no line is found and a tenth of the regions or
+%        fewer were fitted again (six passes at most). A line dropped is
+%        not looked for again there.
 %   A line's figures and standard errors (the Cramer-Rao bound with the
 %   noise from what its region's fit leaves) are those of its region's
 %   fit; lines of different regions are taken as independent (the tails
@@ -78,20 +80,21 @@ function F = region_lines(fid, sw_hz, delay_s, options)
     F = [];
     return;
   end
-  p = numel(s);
-  lines = struct('s', s, 'a', a, 'C_aa', zeros(p, 1), 'C_ss', zeros(p, 1), ...
-                 'C_as', zeros(p, 1), 'misfit', false(p, 1), 'cost', zeros(p, 1), ...
-                 'dof', zeros(p, 1), 'dirty', true(p, 1));
+  lines = new_lines(s, a);
   % Where a line found was dropped as not significant, none is looked
   % for again.
   refused = zeros(0, 1);
-  for sweep = 1:5
+  others = X - spectrum_of(lines.s, lines.a, n);
+  change = [];
+  for sweep = 1:6
     % The first pass need not settle the poles: the next start from
     % them, with the others' lines as fitted.
     tolerance = 1e-4 + 0.1 * (sweep == 1);
-    [lines, dropped] = fit_regions(X, k, n, lines, min_decay, sigma, tolerance, options);
+    [lines, dropped, fitted, regions] = fit_regions(X, k, n, lines, others, change, min_decay, ...
+                                                    sigma, tolerance, options);
     refused = [refused; imag(dropped) * n / (2 * pi)]; %#ok<AGROW>
-    left = X - spectrum_of(lines, n);
+    left = X - spectrum_of(lines.s, lines.a, n);
+    change = others - left;
     % What the fit leaves is noise but for lines missed: its power is
     % exponential of mean 2*sigma^2, its median 2*log(2)*sigma^2.
     sigma = sqrt(median(real(left) .^ 2 + imag(left) .^ 2) / (2 * log(2)));
@@ -101,25 +104,35 @@ function F = region_lines(fid, sw_hz, delay_s, options)
       found = found(fresh);
       found_a = found_a(fresh);
     end
-    if (isempty(found) && sweep >= 3) || sweep == 5
+    % Done when nothing was found and the pass fitted a tenth of the
+    % regions or fewer: what the others' lines moved by in the passes
+    % before left the rest within 0.3 of their standard errors, and those
+    % few lines, fitted again, move less.
+    if (isempty(found) && sweep >= 3 && fitted <= 0.1 * regions) || sweep == 6
       break;
     end
-    % The second and third passes fit every region again, the others'
-    % lines as fitted rather than as picked; later ones only where lines
-    % were found.
-    q = numel(found);
-    lines.dirty(:) = sweep <= 2;
-    lines = append_lines(lines, struct('s', found, 'a', found_a, 'C_aa', zeros(q, 1), ...
-        'C_ss', zeros(q, 1), 'C_as', zeros(q, 1), 'misfit', false(q, 1), 'cost', zeros(q, 1), ...
-        'dof', zeros(q, 1), 'dirty', true(q, 1)));
+    % The second pass fits every region again, the others' lines as
+    % fitted rather than as picked; later ones only the regions with
+    % lines found, or whose others' lines the last pass moved.
+    lines.dirty(:) = sweep == 1;
+    lines = append_lines(lines, new_lines(found, found_a));
+    others = left - spectrum_of(found, found_a, n);
   end
   F = result(lines, sigma, sw_hz, delay_s, n);
 end
 
-function X = spectrum_of(lines, n)
+function X = spectrum_of(s, a, n)
   % fftshift(fft()) of the FID of the lines.
-  model = velkora.model.damped_signal(velkora.model.damped_blocks(lines.s, 0, n), lines.a);
+  model = velkora.model.damped_signal(velkora.model.damped_blocks(s, 0, n), a);
   X = fftshift(fft(model));
+end
+
+function lines = new_lines(s, a)
+  % Lines to fit: s0 and a0 are where the last pass started them.
+  p = numel(s);
+  lines = struct('s', s, 'a', a, 's0', s, 'a0', a, 'C_aa', zeros(p, 1), 'C_ss', zeros(p, 1), ...
+                 'C_as', zeros(p, 1), 'misfit', false(p, 1), 'cost', zeros(p, 1), ...
+                 'dof', zeros(p, 1), 'dirty', true(p, 1));
 end
 
 function lines = append_lines(lines, more)
@@ -144,17 +157,23 @@ function sigma = bin_noise(X)
   sigma = max(sigma, 1e-12 * max(abs(X)));
 end
 
-function [lines, dropped] = fit_regions(X, k, n, lines, min_decay, noise, tolerance, options)
-  % One pass over the regions, lowest frequency first, each fitted when
-  % it holds a line marked dirty; each line keeps what its own region's
-  % fit found of it. The lines outside a region are taken away as they
-  % stood at the start of the pass; dropped holds the poles of the lines
-  % dropped as not significant.
+function [lines, dropped, fitted_regions, regions] = fit_regions(X, k, n, lines, others, change, ...
+                                                        min_decay, noise, tolerance, options)
+  % One pass over the regions, lowest frequency first; each line keeps
+  % what its own region's fit found of it. others is X less all lines as
+  % they stand: the lines outside a region are taken away so. A region is
+  % fitted when it holds a line marked dirty, or when what the last pass
+  % changed of the lines outside it (change, the spectrum of all lines at
+  % its end less at its start; [] for none) reaches 0.3 sigma in norm
+  % over its bins, what its baseline takes up apart: a fit moves by no
+  % more than that many standard errors for it. dropped holds the poles of the lines dropped as not
+  % significant.
   [~, order] = sort(imag(lines.s));
   lines = pick_lines(lines, order);
   s = lines.s;
   a = lines.a;
-  others = X - spectrum_of(lines, n);
+  fitted_regions = 0;
+  regions = 0;
   position = imag(s) * n / (2 * pi);
   reach = ceil(max(4 * (-real(s) * n / pi), 6));
   offset = floor(n / 2) + 1;
@@ -175,10 +194,12 @@ function [lines, dropped] = fit_regions(X, k, n, lines, min_decay, noise, tolera
     high = min(ceil(max(position(core) + reach(core))), k(end));
     bins = (low:high)';
     inside = position >= low & position <= high;
-    if ~any(lines.dirty(inside))
+    regions = regions + 1;
+    if ~any(lines.dirty(inside)) && ~moved(change, bins + offset, lines, find(inside), n, noise)
       first = last + 1;
       continue;
     end
+    fitted_regions = fitted_regions + 1;
     start = s;
     while true
       core = core(kept(core));
@@ -221,9 +242,28 @@ function [lines, dropped] = fit_regions(X, k, n, lines, min_decay, noise, tolera
     first = last + 1;
   end
   dropped = s(~kept);
+  lines.s0 = lines.s;
+  lines.a0 = lines.a;
   lines.s = s;
   lines.a = a;
   lines = pick_lines(lines, kept);
+end
+
+function big = moved(change, at, lines, inside, n, noise)
+  % Whether the lines outside the bins at moved by 0.3 noise in norm there
+  % in the last pass, beside a straight line: the change there less the
+  % change of the lines inside.
+  big = false;
+  if isempty(change)
+    return;
+  end
+  bins = at - (floor(n / 2) + 1);
+  far = change(at) - velkora.model.dft_columns(lines.s(inside), bins, n) * lines.a(inside) + ...
+        velkora.model.dft_columns(lines.s0(inside), bins, n) * lines.a0(inside);
+  % The region's straight baseline takes up what is straight in it.
+  B = [ones(numel(at), 1), linspace(-1, 1, numel(at))'];
+  far = far - B * (B \ far);
+  big = real(far' * far) > (0.3 * noise) ^ 2;
 end
 
 function misfit = misfits(residual, bins, s, n, sigma)
