@@ -30,9 +30,9 @@ function F = region_lines(fid, sw_hz, delay_s, options)
 %        only the regions where lines were found, or whose others' lines
 %        (beside a straight baseline) moved by 0.3 noise in norm in the
 %        pass before: a fit moves less than 0.3 of its standard errors
-%        for that. Until no line is found and a tenth of the regions or
-%        fewer were fitted again (six passes at most). A line dropped is
-%        not looked for again there.
+%        for that. Until no line is found after the third pass or a
+%        later one (six at most). A line dropped is not looked for again
+%        there.
 %   A line's figures and standard errors (the Cramer-Rao bound with the
 %   noise from what its region's fit leaves) are those of its region's
 %   fit; lines of different regions are taken as independent (the tails
@@ -90,8 +90,8 @@ function F = region_lines(fid, sw_hz, delay_s, options)
     % The first pass need not settle the poles: the next start from
     % them, with the others' lines as fitted.
     tolerance = 1e-4 + 0.1 * (sweep == 1);
-    [lines, dropped, fitted, regions] = fit_regions(X, k, n, lines, others, change, min_decay, ...
-                                                    sigma, tolerance, options);
+    [lines, dropped] = fit_regions(X, k, n, lines, others, change, min_decay, sigma, ...
+                                   tolerance, options);
     refused = [refused; imag(dropped) * n / (2 * pi)]; %#ok<AGROW>
     left = X - spectrum_of(lines.s, lines.a, n);
     change = others - left;
@@ -104,11 +104,10 @@ function F = region_lines(fid, sw_hz, delay_s, options)
       found = found(fresh);
       found_a = found_a(fresh);
     end
-    % Done when nothing was found and the pass fitted a tenth of the
-    % regions or fewer: what the others' lines moved by in the passes
-    % before left the rest within 0.3 of their standard errors, and those
-    % few lines, fitted again, move less.
-    if (isempty(found) && sweep >= 3 && fitted <= 0.1 * regions) || sweep == 6
+    % Done when nothing was found by the third pass or a later one: what
+    % the second moved of the others' lines beyond 0.3 noise the third
+    % fitted again, and what that moved is less again.
+    if (isempty(found) && sweep >= 3) || sweep == 6
       break;
     end
     % The second pass fits every region again, the others' lines as
@@ -157,8 +156,8 @@ function sigma = bin_noise(X)
   sigma = max(sigma, 1e-12 * max(abs(X)));
 end
 
-function [lines, dropped, fitted_regions, regions] = fit_regions(X, k, n, lines, others, change, ...
-                                                        min_decay, noise, tolerance, options)
+function [lines, dropped] = fit_regions(X, k, n, lines, others, change, min_decay, noise, ...
+                                        tolerance, options)
   % One pass over the regions, lowest frequency first; each line keeps
   % what its own region's fit found of it. others is X less all lines as
   % they stand: the lines outside a region are taken away so. A region is
@@ -172,8 +171,6 @@ function [lines, dropped, fitted_regions, regions] = fit_regions(X, k, n, lines,
   lines = pick_lines(lines, order);
   s = lines.s;
   a = lines.a;
-  fitted_regions = 0;
-  regions = 0;
   position = imag(s) * n / (2 * pi);
   reach = ceil(max(4 * (-real(s) * n / pi), 6));
   offset = floor(n / 2) + 1;
@@ -194,12 +191,10 @@ function [lines, dropped, fitted_regions, regions] = fit_regions(X, k, n, lines,
     high = min(ceil(max(position(core) + reach(core))), k(end));
     bins = (low:high)';
     inside = position >= low & position <= high;
-    regions = regions + 1;
     if ~any(lines.dirty(inside)) && ~moved(change, bins + offset, lines, find(inside), n, noise)
       first = last + 1;
       continue;
     end
-    fitted_regions = fitted_regions + 1;
     start = s;
     while true
       core = core(kept(core));
