@@ -58,7 +58,9 @@ function R = fit_region(values, k, n, s, min_decay, tolerance)
     B(spike, end) = 1;
   end
   baseline = size(B, 2);
-  [cost, linear, P, dP, residual] = projected(values, k, n, s, B);
+  % The bins' factors exp(-2i*pi*k/n), the same at every step.
+  w = exp((-2i * pi / n) * k);
+  [cost, linear, P, dP, residual] = projected(values, w, n, s, B);
   lambda = 1e-3;
   fresh = true;
   dof = max(2 * bins - 2 * (2 * p + baseline), 1);
@@ -81,7 +83,7 @@ function R = fit_region(values, k, n, s, min_decay, tolerance)
     end
     trial = s + step(p + baseline + 1:end);
     trial = complex(min(real(trial), -min_decay), imag(trial));
-    [trial_cost, trial_linear, trial_P, trial_dP, trial_residual] = projected(values, k, n, trial, B);
+    [trial_cost, trial_linear, trial_P, trial_dP, trial_residual] = projected(values, w, n, trial, B);
     if trial_cost < cost
       gained = cost - trial_cost;
       s = trial;
@@ -111,9 +113,15 @@ function R = fit_region(values, k, n, s, min_decay, tolerance)
              'covariance', covariance, 'baseline', baseline);
 end
 
-function [cost, linear, P, dP, residual] = projected(values, k, n, s, B)
-  % The amplitudes and baseline that fit best for the poles s, and what is left.
-  [P, dP] = velkora.model.dft_columns(s, k, n);
+function [cost, linear, P, dP, residual] = projected(values, w, n, s, B)
+  % The amplitudes and baseline that fit best for the poles s, and what is
+  % left; P and dP as velkora.model.dft_columns gives them, from the bins'
+  % factors w.
+  q = w .* exp(s.');
+  last = exp(n * s.');
+  below = 1 - q;
+  P = (1 - last) ./ below;
+  dP = (q .* P - n * last) ./ below;
   M = [P, B];
   % The normal equations: a few columns, far fewer than the bins.
   linear = scaled_solve(M' * M, M' * values);

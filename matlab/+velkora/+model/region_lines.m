@@ -165,8 +165,8 @@ function [lines, dropped] = fit_regions(X, k, n, lines, others, change, min_deca
   % changed of the lines outside it (change, the spectrum of all lines at
   % its end less at its start; [] for none) reaches 0.3 sigma in norm
   % over its bins, what its baseline takes up apart: a fit moves by no
-  % more than that many standard errors for it. dropped holds the poles of the lines dropped as not
-  % significant.
+  % more than that many standard errors for it. dropped holds the poles
+  % of the lines dropped as not significant.
   [~, order] = sort(imag(lines.s));
   lines = pick_lines(lines, order);
   s = lines.s;
