@@ -29,7 +29,22 @@ function L = velkora_lines(s, varargin)
 %   real part alone is taken for that of a causal FID, which then lasts
 %   half its window at most. Each snr is against s.noise_rms (a file's
 %   own, or that of its quietest stretch; the noise the fit leaves when
-%   s has none). The lines and their standard errors are then as for the
+%   s has none).
+%   Where more than 32 lines stand above the noise in the spectrum of that
+%   FID (a crowded spectrum, as another program's of a compound often
+%   is), it is fitted region by region instead,
+%   in a time that grows with the number of lines rather than its square:
+%   its lines are picked, the strongest first; cut into regions of 8 lines
+%   at most, each over the bins within 4 widths of its lines; each
+%   region's bins fitted (the lines' exact spectra and a straight
+%   baseline), the tails of all other lines taken away; the lines looked
+%   for again in what the fits leave, the regions fitted again until none
+%   is found. Such lines are Lorentzians (a line that is not is marked
+%   misfit: velkora:poorFit), with no ring-down and no back prediction;
+%   each one's standard errors are its region's fit's, with the noise that
+%   fit leaves. Fewer lines, as in a spectrum of velkora_process written
+%   and read back, are fitted as one FID, as above.
+%   The lines and their standard errors are then as for the
 %   spectrum processed: for one of
 %   velkora_process written to a file and read back, the same to far
 %   inside their standard errors. For another program's spectrum, trust
