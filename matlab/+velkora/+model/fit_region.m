@@ -64,24 +64,30 @@ function R = fit_region(values, k, n, s, min_decay, tolerance)
   lambda = 1e-3;
   fresh = true;
   dof = max(2 * bins - 2 * (2 * p + baseline), 1);
+  q = p + baseline;
   for iteration = 1:20
     if p == 0
       break;
     end
     if fresh
       J = [P, B, dP .* linear(1:p).'];
-      G = J' * J;
       g = J' * residual;
-      scale = diag(real(diag(G)));
+      % The Gauss-Newton matrix scaled to a unit diagonal: amplitudes,
+      % baseline and poles differ in scale by many orders.
+      G = J' * J;
+      d = 1 ./ sqrt(max(real(diag(G)), realmin));
+      G = G .* (d * d.');
+      G = (G + G') / 2;
       fresh = false;
     end
-    step = scaled_solve(G + lambda * scale, g);
+    % Levenberg-Marquardt: the diagonal raised by lambda.
+    step = d .* ((G + lambda * eye(q + p)) \ (d .* g));
     % The step would lower the cost by about real(g'*step): a lesser gain
     % than the tolerance asks is not worth taking.
     if real(g' * step) < tolerance * cost / dof
       break;
     end
-    trial = s + step(p + baseline + 1:end);
+    trial = s + step(q + 1:end);
     trial = complex(min(real(trial), -min_decay), imag(trial));
     [trial_cost, trial_linear, trial_P, trial_dP, trial_residual] = projected(values, w, n, trial, B);
     if trial_cost < cost
@@ -108,7 +114,10 @@ function R = fit_region(values, k, n, s, min_decay, tolerance)
   a = linear(1:p);
   J = [P, B, dP .* a.'];
   sigma = sqrt(cost / dof);
-  covariance = sigma ^ 2 * scaled_solve(J' * J, eye(size(J, 2)));
+  G = J' * J;
+  d = 1 ./ sqrt(max(real(diag(G)), realmin));
+  G = G .* (d * d.');
+  covariance = sigma ^ 2 * (d .* ((G + G') / 2 \ diag(d)));
   R = struct('s', s, 'amplitude', a, 'residual', residual, 'cost', cost, 'sigma', sigma, ...
              'covariance', covariance, 'baseline', baseline);
 end
@@ -123,17 +132,11 @@ function [cost, linear, P, dP, residual] = projected(values, w, n, s, B)
   P = (1 - last) ./ below;
   dP = (q .* P - n * last) ./ below;
   M = [P, B];
-  % The normal equations: a few columns, far fewer than the bins.
-  linear = scaled_solve(M' * M, M' * values);
+  % The normal equations (a few columns, far fewer than the bins), scaled
+  % to a unit diagonal.
+  G = M' * M;
+  d = 1 ./ sqrt(max(real(diag(G)), realmin));
+  linear = d .* ((G .* (d * d.')) \ (d .* (M' * values)));
   residual = values - M * linear;
   cost = real(residual' * residual);
-end
-
-function x = scaled_solve(G, g)
-  % G\g for a Hermitian G whose columns differ in scale by many orders
-  % (amplitudes, baseline, poles): solved scaled to a unit diagonal.
-  d = sqrt(max(real(diag(G)), realmin));
-  scaled = G ./ (d * d');
-  scaled = (scaled + scaled') / 2;
-  x = (scaled \ (g ./ d)) ./ d;
 end
