@@ -171,14 +171,23 @@ function [lines, dropped] = fit_regions(X, k, n, lines, others, change, min_deca
   lines = pick_lines(lines, order);
   s = lines.s;
   a = lines.a;
+  C_aa = lines.C_aa;
+  C_ss = lines.C_ss;
+  C_as = lines.C_as;
+  misfit = lines.misfit;
+  cost = lines.cost;
+  dof = lines.dof;
   position = imag(s) * n / (2 * pi);
   reach = ceil(max(4 * (-real(s) * n / pi), 6));
   offset = floor(n / 2) + 1;
   p = numel(s);
   kept = true(p, 1);
+  % The regions: the next lines whose bins meet, region_lines at most;
+  % the lines whose top lies among a region's bins are a run of them.
+  firsts = zeros(0, 1);
+  lasts = zeros(0, 1);
   first = 1;
   while first <= p
-    % The core: the next lines whose bins meet, region_lines at most.
     last = first;
     right = position(first) + reach(first);
     while last < p && last - first + 1 < options.region_lines && ...
@@ -186,33 +195,41 @@ function [lines, dropped] = fit_regions(X, k, n, lines, others, change, min_deca
       last = last + 1;
       right = max(right, position(last) + reach(last));
     end
-    core = (first:last)';
-    low = max(floor(min(position(core) - reach(core))), k(1));
-    high = min(ceil(max(position(core) + reach(core))), k(end));
-    bins = (low:high)';
-    inside = position >= low & position <= high;
-    if ~any(lines.dirty(inside)) && ~moved(change, bins + offset, lines, find(inside), n, noise)
-      first = last + 1;
+    firsts(end + 1, 1) = first; %#ok<AGROW>
+    lasts(end + 1, 1) = last; %#ok<AGROW>
+    first = last + 1;
+  end
+  lows = zeros(size(firsts));
+  highs = zeros(size(firsts));
+  for region = 1:numel(firsts)
+    core = firsts(region):lasts(region);
+    lows(region) = max(floor(min(position(core) - reach(core))), k(1));
+    highs(region) = min(ceil(max(position(core) + reach(core))), k(end));
+  end
+  from = sum(position.' < lows, 2) + 1;
+  to = sum(position.' <= highs, 2);
+  for region = 1:numel(firsts)
+    bins = (lows(region):highs(region))';
+    inside = (from(region):to(region))';
+    if ~any(lines.dirty(inside)) && ~moved(change, bins + offset, lines, inside, n, noise)
       continue;
     end
+    core = (firsts(region):lasts(region))';
     start = s;
     while true
       core = core(kept(core));
       if isempty(core)
         break;
       end
-      is_core = false(p, 1);
-      is_core(core) = true;
-      guard = find(kept & inside & ~is_core);
+      guard = inside(kept(inside) & (inside < core(1) | inside > core(end)));
       fitted = [core; guard];
-      at_start = find(inside);
       values = others(bins + offset) + ...
-               velkora.model.dft_columns(lines.s(at_start), bins, n) * lines.a(at_start);
+               velkora.model.dft_columns(lines.s(inside), bins, n) * lines.a(inside);
       R = velkora.model.fit_region(values, bins, n, start(fitted), min_decay, tolerance);
       q = numel(fitted);
       mine = (1:numel(core))';
-      C_aa = real(diag(R.covariance(mine, mine)));
-      significance = abs(R.amplitude(mine)) ./ sqrt(C_aa);
+      amplitude_var = real(diag(R.covariance(mine, mine)));
+      significance = abs(R.amplitude(mine)) ./ sqrt(amplitude_var);
       significance(~isfinite(significance)) = 0;
       [weakest, j] = min(significance);
       if weakest < options.min_significance
@@ -224,23 +241,28 @@ function [lines, dropped] = fit_regions(X, k, n, lines, others, change, min_deca
       on_s = q + R.baseline + mine;
       s(core) = R.s(mine);
       a(core) = R.amplitude(mine);
-      lines.C_aa(core) = C_aa;
-      lines.C_ss(core) = real(diag(R.covariance(on_s, on_s)));
-      lines.C_as(core) = diag(R.covariance(mine, on_s));
-      lines.misfit(core) = misfits(R.residual, bins, s(core), n, noise);
-      lines.cost(core) = 0;
-      lines.dof(core) = 0;
-      lines.cost(core(1)) = R.cost;
-      lines.dof(core(1)) = max(2 * numel(bins) - 2 * (2 * q + R.baseline), 0);
+      C_aa(core) = amplitude_var;
+      C_ss(core) = real(diag(R.covariance(on_s, on_s)));
+      C_as(core) = diag(R.covariance(mine, on_s));
+      misfit(core) = misfits(R.residual, bins, s(core), n, noise);
+      cost(core) = 0;
+      dof(core) = 0;
+      cost(core(1)) = R.cost;
+      dof(core(1)) = max(2 * numel(bins) - 2 * (2 * q + R.baseline), 0);
       break;
     end
-    first = last + 1;
   end
   dropped = s(~kept);
   lines.s0 = lines.s;
   lines.a0 = lines.a;
   lines.s = s;
   lines.a = a;
+  lines.C_aa = C_aa;
+  lines.C_ss = C_ss;
+  lines.C_as = C_as;
+  lines.misfit = misfit;
+  lines.cost = cost;
+  lines.dof = dof;
   lines = pick_lines(lines, kept);
 end
 
