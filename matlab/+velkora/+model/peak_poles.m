@@ -8,14 +8,15 @@ function [s, a] = peak_poles(X, k, n, sigma)
 %
 %   The candidates are the bins whose power stands above the noise (a
 %   chance of about 1/400 that noise alone reaches one anywhere), above
-%   their neighbours, and out of what lies around them (below). The highest, once the lines already taken are
-%   subtracted there, is fitted as a line on its three top bins
-%   (velkora.model.line_pole) and taken; its whole spectrum is subtracted
-%   from the other candidates, and those within 3 of its widths are
-%   dropped: what so rough a fit leaves near a strong line, and the noise
-%   riding on its tails, would count as lines (the fit and a search of
-%   what it leaves settle them). A peak at 0 Hz narrower than a bin is the
-%   FID's constant, no line.
+%   their neighbours, and out of what lies around them (below). The
+%   highest, once the lines already taken are subtracted there, is fitted
+%   as a line on its three top bins (as velkora.model.line_pole fits one)
+%   and taken; its whole spectrum is subtracted from the other
+%   candidates, and those within 3 of its widths are dropped: what so
+%   rough a fit leaves near a strong line, and the noise riding on its
+%   tails, would count as lines (the fit and a search of what it leaves
+%   settle them). A peak at 0 Hz narrower than a bin is the FID's
+%   constant, no line.
 %
 %   s, a   the lines' poles per sample and amplitudes at the first sample
 %          (columns), strongest first: starting values for a fit
@@ -48,6 +49,10 @@ function [s, a] = peak_poles(X, k, n, sigma)
   [~, order] = sort(power(peaks), 'descend');
   peaks = peaks(order);
   values = X(peaks);
+  % exp(-2i*pi*k/n) at the candidates and their neighbours; the spectrum
+  % of a line z^m at them is (1 - z^n)/(1 - z*w) (velkora.model.dft_columns,
+  % written out here: this loop runs once a candidate).
+  w_peaks = exp((-2i * pi / n) * k(peaks));
   open = true(size(peaks));
   while true
     left = real(values) .^ 2 + imag(values) .^ 2;
@@ -58,12 +63,16 @@ function [s, a] = peak_poles(X, k, n, sigma)
     end
     open(c) = false;
     at = peaks(c) + (-1:1)';
+    w = exp((-2i * pi / n) * k(at));
     near = X(at);
     if ~isempty(s)
-      near = near - velkora.model.dft_columns(s, k(at), n) * a;
+      near = near - ((1 - exp(n * s.')) ./ (1 - w * exp(s.'))) * a;
     end
-    w = exp((-2i * pi / n) * k(at));
-    [z, ~, first] = velkora.model.line_pole(near, w, n);
+    % velkora.model.line_pole on the three bins, w^n being 1 there: near =
+    % first + z*w.*near, linear in first and z.
+    solution = [ones(3, 1), w .* near] \ near;
+    z = solution(2);
+    first = solution(1);
     place = angle(z) * n / (2 * pi) - k(peaks(c));
     if ~(isfinite(z) && abs(z) < 1 && abs(place) <= 1.5 && isfinite(first))
       % No line's shape: a pole at the bin, two bins wide, for the fit.
@@ -76,7 +85,7 @@ function [s, a] = peak_poles(X, k, n, sigma)
     end
     s(end + 1, 1) = log(z); %#ok<AGROW>
     a(end + 1, 1) = first; %#ok<AGROW>
-    values = values - velkora.model.dft_columns(s(end), k(peaks), n) * first;
+    values = values - first * (1 - z ^ n) ./ (1 - z * w_peaks);
     distance = abs(k(peaks) - angle(z) * n / (2 * pi));
     open(distance <= max(3 * fwhm_bins, 2)) = false;
   end
