@@ -140,9 +140,10 @@ function lines = append_lines(lines, more)
   end
 end
 
-function lines = pick_lines(lines, rows)
+function lines = pick_lines(lines, taken)
   for name = fieldnames(lines)'
-    lines.(name{1}) = lines.(name{1})(rows);
+    values = lines.(name{1});
+    lines.(name{1}) = values(taken);
   end
 end
 
