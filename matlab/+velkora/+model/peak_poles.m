@@ -54,6 +54,9 @@ function [s, a] = peak_poles(X, k, n, sigma)
   % written out here: this loop runs once a candidate).
   w_peaks = exp((-2i * pi / n) * k(peaks));
   open = true(size(peaks));
+  % exp(s) and exp(n*s) of the lines taken, kept as they are taken.
+  taken_z = zeros(1, 0);
+  taken_last = zeros(1, 0);
   while true
     left = real(values) .^ 2 + imag(values) .^ 2;
     left(~open) = 0;
@@ -66,7 +69,7 @@ function [s, a] = peak_poles(X, k, n, sigma)
     w = exp((-2i * pi / n) * k(at));
     near = X(at);
     if ~isempty(s)
-      near = near - ((1 - exp(n * s.')) ./ (1 - w * exp(s.'))) * a;
+      near = near - ((1 - taken_last) ./ (1 - w * taken_z)) * a;
     end
     % velkora.model.line_pole on the three bins, w^n being 1 there: near =
     % first + z*w.*near, linear in first and z.
@@ -85,6 +88,8 @@ function [s, a] = peak_poles(X, k, n, sigma)
     end
     s(end + 1, 1) = log(z); %#ok<AGROW>
     a(end + 1, 1) = first; %#ok<AGROW>
+    taken_z(end + 1) = z; %#ok<AGROW>
+    taken_last(end + 1) = z ^ n; %#ok<AGROW>
     values = values - first * (1 - z ^ n) ./ (1 - z * w_peaks);
     distance = abs(k(peaks) - angle(z) * n / (2 * pi));
     open(distance <= max(3 * fwhm_bins, 2)) = false;

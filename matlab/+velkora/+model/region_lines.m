@@ -270,17 +270,21 @@ end
 function big = moved(change, at, lines, inside, n, noise)
   % Whether the lines outside the bins at moved by 0.3 noise in norm there
   % in the last pass, beside a straight line: the change there less the
-  % change of the lines inside.
+  % change of the lines inside (their spectra as velkora.model.dft_columns
+  % gives them, written out: this runs once a region a pass).
   big = false;
   if isempty(change)
     return;
   end
-  bins = at - (floor(n / 2) + 1);
-  far = change(at) - velkora.model.dft_columns(lines.s(inside), bins, n) * lines.a(inside) + ...
-        velkora.model.dft_columns(lines.s0(inside), bins, n) * lines.a0(inside);
-  % The region's straight baseline takes up what is straight in it.
-  B = [ones(numel(at), 1), linspace(-1, 1, numel(at))'];
-  far = far - B * (B \ far);
+  w = exp((-2i * pi / n) * (at - (floor(n / 2) + 1)));
+  now_s = lines.s(inside).';
+  then_s = lines.s0(inside).';
+  far = change(at) - ((1 - exp(n * now_s)) ./ (1 - w .* exp(now_s))) * lines.a(inside) + ...
+        ((1 - exp(n * then_s)) ./ (1 - w .* exp(then_s))) * lines.a0(inside);
+  % The region's straight baseline takes up what is straight in it: a
+  % constant and a slope, orthogonal to each other over the bins.
+  slope = linspace(-1, 1, numel(at))';
+  far = far - sum(far) / numel(at) - slope * ((slope' * far) / max(slope' * slope, realmin));
   big = real(far' * far) > (0.3 * noise) ^ 2;
 end
 
