@@ -90,11 +90,20 @@ function F = region_lines(fid, sw_hz, delay_s, options)
     % The first pass need not settle the poles: the next start from
     % them, with the others' lines as fitted.
     tolerance = 1e-4 + 0.1 * (sweep == 1);
-    [lines, dropped] = fit_regions(X, k, n, lines, others, change, min_decay, sigma, ...
-                                   tolerance, options);
+    [lines, dropped, dropped_a] = fit_regions(X, k, n, lines, others, change, min_decay, ...
+                                              sigma, tolerance, options);
     refused = [refused; imag(dropped) * n / (2 * pi)]; %#ok<AGROW>
-    left = X - spectrum_of(lines.s, lines.a, n);
-    change = others - left;
+    % What the pass changed of the model: from the lines it changed alone
+    % where they are few (a later pass), else from all.
+    moved_lines = find(lines.s ~= lines.s0 | lines.a ~= lines.a0);
+    if 2 * numel(moved_lines) + numel(dropped) < numel(lines.s)
+      change = spectrum_of([lines.s(moved_lines); lines.s0(moved_lines); dropped], ...
+                           [lines.a(moved_lines); -lines.a0(moved_lines); -dropped_a], n);
+      left = others - change;
+    else
+      left = X - spectrum_of(lines.s, lines.a, n);
+      change = others - left;
+    end
     % What the fit leaves is noise but for lines missed: its power is
     % exponential of mean 2*sigma^2, its median 2*log(2)*sigma^2.
     sigma = sqrt(median(real(left) .^ 2 + imag(left) .^ 2) / (2 * log(2)));
@@ -157,8 +166,8 @@ function sigma = bin_noise(X)
   sigma = max(sigma, 1e-12 * max(abs(X)));
 end
 
-function [lines, dropped] = fit_regions(X, k, n, lines, others, change, min_decay, noise, ...
-                                        tolerance, options)
+function [lines, dropped, dropped_a] = fit_regions(X, k, n, lines, others, change, min_decay, ...
+                                                   noise, tolerance, options)
   % One pass over the regions, lowest frequency first; each line keeps
   % what its own region's fit found of it. others is X less all lines as
   % they stand: the lines outside a region are taken away so. A region is
@@ -166,8 +175,9 @@ function [lines, dropped] = fit_regions(X, k, n, lines, others, change, min_deca
   % changed of the lines outside it (change, the spectrum of all lines at
   % its end less at its start; [] for none) reaches 0.3 sigma in norm
   % over its bins, what its baseline takes up apart: a fit moves by no
-  % more than that many standard errors for it. dropped holds the poles
-  % of the lines dropped as not significant.
+  % more than that many standard errors for it. dropped and dropped_a
+  % hold the poles and amplitudes of the lines dropped as not
+  % significant, as they stood at the start of the pass.
   [~, order] = sort(imag(lines.s));
   lines = pick_lines(lines, order);
   s = lines.s;
@@ -253,7 +263,8 @@ function [lines, dropped] = fit_regions(X, k, n, lines, others, change, min_deca
       break;
     end
   end
-  dropped = s(~kept);
+  dropped = lines.s(~kept);
+  dropped_a = lines.a(~kept);
   lines.s0 = lines.s;
   lines.a0 = lines.a;
   lines.s = s;
