@@ -100,8 +100,12 @@ function R = fit_region(values, k, n, s, min_decay, tolerance)
       residual = trial_residual;
       lambda = max(lambda / 10, 1e-9);
       fresh = true;
-      % A pole held at the least decay gains less than it predicts.
-      if gained < tolerance * cost / dof
+      % Near the minimum each Gauss-Newton step gains about the square
+      % of the one before (in units of the noise variance): after a gain
+      % below sqrt(tolerance) the next would be below tolerance. (A pole
+      % held at the least decay gains less than it predicts: so it stops
+      % too.)
+      if gained < sqrt(tolerance) * cost / dof
         break;
       end
     else
