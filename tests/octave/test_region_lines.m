@@ -88,8 +88,10 @@ mkdir(folder);
 %% writes it: 32768 points at 500.13 MHz over 12 ppm about 5 ppm, lines
 %% from 0.5 to 9.5 ppm, 0.5 to 2 Hz wide, their heights over two decades,
 %% a noise of 1 per sample and channel. Of its peaks 5 % of the tallest or
-%% more, 90 % found within 0.002 ppm or 1.5 points; the cost within 1000
-%% FFTs of 65536 points timed here (a generous bound: a shared machine);
+%% more, 90 % found within 0.002 ppm or 1.5 points; the cost within 2000
+%% FFTs of 65536 points timed here (the figure aimed at is 1000, which
+%% make bench prints; twice that here, as the machine is shared and its
+%% load moves the ratio by half);
 %% no line at the receiver filter's edge, however far from SF it lies (the
 %% window is centred on 5 ppm, the filter with it). A pair of lines closer
 %% than a tenth of their widths is one line that is no Lorentzian: the

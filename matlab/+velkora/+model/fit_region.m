@@ -32,13 +32,17 @@ function R = fit_region(values, k, n, s, min_decay, tolerance)
 %     cost           sum(abs(residual).^2)
 %     sigma          the noise per bin and channel from the residual:
 %                    sqrt(cost/(2*bins - 2*complex parameters))
+%     settled        whether the poles are within about a hundredth of
+%                    their standard errors of the least-squares ones
+%                    (a step would gain less than 1e-4 of the noise
+%                    variance), whatever tolerance stopped the fit
 %     covariance     sigma^2*inv(J'*J) of the complex parameters
 %                    [amplitude; baseline; s], J the model's derivatives
 %                    at the bins (the variance of real(v'*error) is
 %                    real(v'*covariance*v) for any complex vector v)
 %
 %   Example:
-%     k = (-20:20)'; fid = 5 * exp((-0.01 + 0.3i) * (0:999)');
+%     k = (28:68)'; fid = 5 * exp((-0.01 + 0.3i) * (0:999)');
 %     X = fftshift(fft(fid)); X = X(501 + k);
 %     R = velkora.model.fit_region(X, k, 1000, -0.02 + 0.29i, 0);   % R.s is -0.01 + 0.3i
 
@@ -63,6 +67,7 @@ function R = fit_region(values, k, n, s, min_decay, tolerance)
   [cost, linear, P, dP, residual] = projected(values, w, n, s, B);
   lambda = 1e-3;
   fresh = true;
+  settled = p == 0;
   dof = max(2 * bins - 2 * (2 * p + baseline), 1);
   q = p + baseline;
   for iteration = 1:20
@@ -85,6 +90,7 @@ function R = fit_region(values, k, n, s, min_decay, tolerance)
     % The step would lower the cost by about real(g'*step): a lesser gain
     % than the tolerance asks is not worth taking.
     if real(g' * step) < tolerance * cost / dof
+      settled = real(g' * step) < 1e-4 * cost / dof;
       break;
     end
     trial = s + step(q + 1:end);
@@ -106,6 +112,7 @@ function R = fit_region(values, k, n, s, min_decay, tolerance)
       % held at the least decay gains less than it predicts: so it stops
       % too.)
       if gained < sqrt(tolerance) * cost / dof
+        settled = gained < 1e-2 * cost / dof;
         break;
       end
     else
@@ -123,7 +130,7 @@ function R = fit_region(values, k, n, s, min_decay, tolerance)
   G = G .* (d * d.');
   covariance = sigma ^ 2 * (d .* ((G + G') / 2 \ diag(d)));
   R = struct('s', s, 'amplitude', a, 'residual', residual, 'cost', cost, 'sigma', sigma, ...
-             'covariance', covariance, 'baseline', baseline);
+             'covariance', covariance, 'baseline', baseline, 'settled', settled);
 end
 
 function [cost, linear, P, dP, residual] = projected(values, w, n, s, B)

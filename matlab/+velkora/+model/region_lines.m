@@ -6,7 +6,9 @@ function F = region_lines(fid, sw_hz, delay_s, options)
 %   fid, sw_hz, delay_s   as for velkora.model.fid_lines
 %
 %   The model is that of velkora.model.fid_lines with Lorentzian lines:
-%   damped lines plus the FID's constant. It is fitted not to the samples
+%   damped lines plus the FID's constant (taken up, as a spike at 0 Hz, by
+%   the region that holds 0 Hz, and not reported: dc is 0). It is fitted
+%   not to the samples
 %   at once but to the spectrum fftshift(fft(fid)), whose bins carry
 %   independent noise, a region at a time, where the cost of a joint fit
 %   of hundreds of lines (growing with their square) would not do:
@@ -19,20 +21,20 @@ function F = region_lines(fid, sw_hz, delay_s, options)
 %        region, and the whole spectrum of every other line (its tails in
 %        the region) is taken away (velkora.model.dft_columns);
 %     3. each region's bins are fitted (velkora.model.fit_region: the
-%        lines' exact spectra plus a straight complex baseline), from the
-%        lowest frequency up, each with the others' latest lines; a core
+%        lines' exact spectra plus a straight complex baseline), the
+%        others' lines as the pass before left them; a core
 %        line less than min_significance standard errors strong is
 %        dropped, the weakest first, and the region fitted again;
 %     4. what the fit of all lines leaves of the spectrum is searched for
 %        lines again (a neighbour in a strong line's skirt, a pair closer
-%        than their widths), and 2. and 3. repeated: every region twice
-%        (the first fits take the others' lines as picked, roughly), then
-%        only the regions where lines were found, or whose others' lines
+%        than their widths), and 2. and 3. repeated for the regions that
+%        need it: those with lines found; those whose others' lines
 %        (beside a straight baseline) moved by 0.3 noise in norm in the
-%        pass before: a fit moves less than 0.3 of its standard errors
-%        for that. Until no line is found after the third pass or a
-%        later one (six at most). A line dropped is not looked for again
-%        there.
+%        pass before (a fit moves less than 0.3 of its standard errors for
+%        that); and in the second pass those the first, fitted roughly
+%        with the others' lines as picked, left unsettled. Until no line
+%        is found after the third pass or a later one (six at most). A
+%        line dropped is not looked for again there.
 %   A line's figures and standard errors (the Cramer-Rao bound with the
 %   noise from what its region's fit leaves) are those of its region's
 %   fit; lines of different regions are taken as independent (the tails
@@ -57,9 +59,16 @@ function F = region_lines(fid, sw_hz, delay_s, options)
 %
 %   How far to trust it: as velkora.model.fid_lines for Lorentzian lines.
 %   A line broader than its neighbours' distance shares a region with
-%   them; a region's guard fits are kept only where the line's top lies
-%   in the core. A line that is not Lorentzian (a Voigt line, a drifting
-%   one) is marked misfit.
+%   them; a line's figures come from the region whose core holds it, the
+%   guard's fits are not kept. A line that is not Lorentzian (a Voigt
+%   line, a drifting one, two lines closer than a tenth of their widths)
+%   is marked misfit.
+%
+%   Example:
+%     t = (0:32767)' / 6000;
+%     fid = exp((2i*pi*100 - pi) * t) + 0.3 * exp((2i*pi*-700 - 2*pi) * t);
+%     F = velkora.model.region_lines(fid + 0.01 * randn(32768, 1), 6000, 0);
+%     [F.offset_hz, F.fwhm_hz]      % -700 2; 100 1
 %
 %   See also velkora.model.fid_lines, velkora.model.fit_region, velkora.model.peak_poles.
 
@@ -119,10 +128,10 @@ function F = region_lines(fid, sw_hz, delay_s, options)
     if (isempty(found) && sweep >= 3) || sweep == 6
       break;
     end
-    % The second pass fits every region again, the others' lines as
-    % fitted rather than as picked; later ones only the regions with
-    % lines found, or whose others' lines the last pass moved.
-    lines.dirty(:) = sweep == 1;
+    % The passes after fit again the regions with lines found, or whose
+    % others' lines the last pass moved; the second also those the first
+    % left unsettled.
+    lines.dirty = sweep == 1 & ~lines.settled;
     lines = append_lines(lines, new_lines(found, found_a));
     others = left - spectrum_of(found, found_a, n);
   end
@@ -140,7 +149,7 @@ function lines = new_lines(s, a)
   p = numel(s);
   lines = struct('s', s, 'a', a, 's0', s, 'a0', a, 'C_aa', zeros(p, 1), 'C_ss', zeros(p, 1), ...
                  'C_as', zeros(p, 1), 'misfit', false(p, 1), 'cost', zeros(p, 1), ...
-                 'dof', zeros(p, 1), 'dirty', true(p, 1));
+                 'dof', zeros(p, 1), 'dirty', true(p, 1), 'settled', false(p, 1));
 end
 
 function lines = append_lines(lines, more)
@@ -188,6 +197,7 @@ function [lines, dropped, dropped_a] = fit_regions(X, k, n, lines, others, chang
   misfit = lines.misfit;
   cost = lines.cost;
   dof = lines.dof;
+  settled = lines.settled;
   position = imag(s) * n / (2 * pi);
   reach = ceil(max(4 * (-real(s) * n / pi), 6));
   offset = floor(n / 2) + 1;
@@ -260,6 +270,7 @@ function [lines, dropped, dropped_a] = fit_regions(X, k, n, lines, others, chang
       dof(core) = 0;
       cost(core(1)) = R.cost;
       dof(core(1)) = max(2 * numel(bins) - 2 * (2 * q + R.baseline), 0);
+      settled(core) = R.settled;
       break;
     end
   end
@@ -275,6 +286,7 @@ function [lines, dropped, dropped_a] = fit_regions(X, k, n, lines, others, chang
   lines.misfit = misfit;
   lines.cost = cost;
   lines.dof = dof;
+  lines.settled = settled;
   lines = pick_lines(lines, kept);
 end
 
