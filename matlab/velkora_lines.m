@@ -32,9 +32,9 @@ function L = velkora_lines(s, varargin)
 %   s has none).
 %   Where more than 32 lines stand above the noise in the spectrum of that
 %   FID (a crowded spectrum, as another program's of a compound often
-%   is), it is fitted region by region instead,
-%   in a time that grows with the number of lines rather than its square:
-%   its lines are picked, the strongest first; cut into regions of 8 lines
+%   is), it is fitted region by region instead, in a time that grows
+%   with the number of lines rather than its square: its lines are
+%   picked, the strongest first; cut into regions of 8 lines
 %   at most, each over the bins within 4 widths of its lines; each
 %   region's bins fitted (the lines' exact spectra and a straight
 %   baseline), the tails of all other lines taken away; the lines looked
@@ -326,7 +326,10 @@ function [model, noise_rms] = model_of_spectrum(s, caller)
   %      grow past the noise; the later ones are left out of the fit);
   %   5. it is fitted with velkora.model.fid_lines, the time from the end of the pulse
   %      to the first sample from params as velkora_process takes it
-  %      (velkora.spectrum.first_sample_delay_s: 0 when unknown);
+  %      (velkora.spectrum.first_sample_delay_s: 0 when unknown); or,
+  %      where more than 32 lines stand above the noise, region by region
+  %      with velkora.model.region_lines (then no back prediction is
+  %      looked for: 6. is passed over);
   %   6. velkora_process's back prediction (velkora.spectrum.predicted_samples and
   %      velkora.spectrum.predicted_rest: the lines' samples before the first placed at
   %      the end of the window, a smooth term for the fraction of a
