@@ -4,9 +4,10 @@
 % beside one fft of 65536 complex points. Not a test: it prints the cost
 % of reading the file, in those ffts and in seconds per megabyte, and then
 % of velkora_lines on what was read, in the same ffts (the fastest of five
-% calls), and how many of the 200 lines it found within 0.002 ppm or 1.5
-% points, whichever is larger: of all, and of those whose top is 5 % of
-% the tallest or more.
+% calls; and in processor time against an fft on one thread), and how
+% many of the 200 lines it found within 0.002 ppm or 1.5 points,
+% whichever is larger: of all, and of those whose top is 5 % of the
+% tallest or more.
 %
 %   octave-cli bench/read_jcamp_vs_fft.m [module folder]
 %
@@ -30,6 +31,18 @@ function seconds = per_call(action, calls)
       action();
     end
     seconds = min(seconds, toc(started) / calls);
+  end
+end
+
+function seconds = cpu_per_call(action, calls)
+  % The least processor time of five rounds.
+  seconds = inf;
+  for round = 1:5
+    started = cputime();
+    for k = 1:calls
+      action();
+    end
+    seconds = min(seconds, (cputime() - started) / calls);
   end
 end
 
@@ -96,6 +109,13 @@ fft_s = per_call(@() fft(samples), 200);
 read_s = per_call(@() velkora_read_jcamp(file), 3);
 s = velkora_read_jcamp(file);
 lines_s = per_call(@() velkora_lines(s), 1);
+% In processor time too, the FFT on one thread as velkora_lines runs: a
+% shared machine's load moves the clock's ratio far more than this one.
+threads = fftw('threads');
+fftw('threads', 1);
+fft_cpu_s = cpu_per_call(@() fft(samples), 200);
+fftw('threads', threads);
+lines_cpu_s = cpu_per_call(@() velkora_lines(s), 1);
 L = velkora_lines(s);
 delete(file);
 found = false(200, 1);
@@ -108,5 +128,7 @@ printf('velkora_read_jcamp:        %8.1f ms = %6.1f ffts (%.2f MB, %.3f s per MB
        1000 * read_s, read_s / fft_s, megabytes, read_s / megabytes);
 printf('velkora_lines on it:       %8.1f ms = %6.1f ffts (%d lines reported)\n', ...
        1000 * lines_s, lines_s / fft_s, numel(L));
+printf('  in processor time:       %8.1f ms = %6.1f ffts of one thread (%.3f ms)\n', ...
+       1000 * lines_cpu_s, lines_cpu_s / fft_cpu_s, 1000 * fft_cpu_s);
 printf('  of the 200 lines found within %.4f ppm: %d; of the %d at 5 %% of the tallest or more: %d\n', ...
        tolerance_ppm, nnz(found), nnz(tall), nnz(found & tall));

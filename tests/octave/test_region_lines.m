@@ -63,16 +63,17 @@ function s = read_like(f_hz, spectrum, sf_mhz, noise_rms)
              'params', struct('SF', sf_mhz), 'peak_table', struct());
 end
 
-% The time of one call of action, s: of rounds of calls each, the
-% fastest round (a shared machine's load comes and goes).
+% The processor time of one call of action, s: of rounds of calls each,
+% the least. Processor time rather than the clock's: another process on
+% a shared machine slows the clock of a call far more than its work.
 function seconds = per_call(action, calls, rounds)
   seconds = inf;
   for round = 1:rounds
-    started = tic;
+    started = cputime();
     for call = 1:calls
       action();
     end
-    seconds = min(seconds, toc(started) / calls);
+    seconds = min(seconds, (cputime() - started) / calls);
   end
 end
 
@@ -88,10 +89,10 @@ mkdir(folder);
 %% writes it: 32768 points at 500.13 MHz over 12 ppm about 5 ppm, lines
 %% from 0.5 to 9.5 ppm, 0.5 to 2 Hz wide, their heights over two decades,
 %% a noise of 1 per sample and channel. Of its peaks 5 % of the tallest or
-%% more, 90 % found within 0.002 ppm or 1.5 points; the cost within 2000
-%% FFTs of 65536 points timed here (the figure aimed at is 1000, which
-%% make bench prints; twice that here, as the machine is shared and its
-%% load moves the ratio by half);
+%% more, 90 % found within 0.002 ppm or 1.5 points; the cost within 1000
+%% FFTs of 65536 points, both in processor time, the FFT on one thread,
+%% as the fit runs (a generous bound: it takes about 700 on this machine,
+%% loaded or not; the clock's ratio moves with the load by half);
 %% no line at the receiver filter's edge, however far from SF it lies (the
 %% window is centred on 5 ppm, the filter with it). A pair of lines closer
 %% than a tenth of their widths is one line that is no Lorentzian: the
@@ -135,13 +136,18 @@ check(isempty(lastwarn()) && ~any([L.edge]) && nnz(rough) <= 4, ...
       'crowded: %d lines at the edge, %d without standard errors; warned %s', nnz([L.edge]), ...
       nnz(rough), lastwarn());
 samples = complex(randn(65536, 1), randn(65536, 1));
+% The FFT on one thread, as the fit runs: its processor time on two would
+% hold their wait for each other.
+threads = fftw('threads');
+fftw('threads', 1);
 fft_s = per_call(@() fft(samples), 100, 5);
+fftw('threads', threads);
 warning('off', 'velkora:poorFit');
 lines_s = per_call(@() velkora_lines(s), 1, 3);
 warning('on', 'velkora:poorFit');
 printf('crowded: %d of 200 lines found (%d of the %d tallest), in %.0f FFTs of 65536 points (%.1f ms, an FFT %.3f ms)\n', ...
        nnz(found), nnz(found & tall), nnz(tall), lines_s / fft_s, 1000 * lines_s, 1000 * fft_s);
-check(lines_s <= 2000 * fft_s, 'crowded: velkora_lines took %.0f FFTs of 65536 points', ...
+check(lines_s <= 1000 * fft_s, 'crowded: velkora_lines took %.0f FFTs of 65536 points', ...
       lines_s / fft_s);
 
 %% Amounts and their standard errors over repeated noise: in a spectrum
@@ -189,6 +195,8 @@ for q = 1:3
   scores = scores(~isnan(scores));
   within = mean(abs(scores) <= 2);
   spread = sqrt(mean(scores .^ 2));
+  printf('amounts: %s within 2 standard errors in %.0f %% of %d cases, rms %.2f\n', names{q}, ...
+         100 * within, numel(scores), spread);
   check(within >= 0.85 && spread > 0.5 && spread < 1.5, ...
         ['amounts: %s within 2 standard errors of the truth in %.0f %% of %d cases, ' ...
          'rms error %.2f standard errors'], names{q}, 100 * within, numel(scores), spread);
