@@ -89,10 +89,11 @@ mkdir(folder);
 %% writes it: 32768 points at 500.13 MHz over 12 ppm about 5 ppm, lines
 %% from 0.5 to 9.5 ppm, 0.5 to 2 Hz wide, their heights over two decades,
 %% a noise of 1 per sample and channel. Of its peaks 5 % of the tallest or
-%% more, 90 % found within 0.002 ppm or 1.5 points; the cost within 1000
-%% FFTs of 65536 points, both in processor time, the FFT on one thread,
-%% as the fit runs (a generous bound: it takes about 700 on this machine,
-%% loaded or not; the clock's ratio moves with the load by half);
+%% more, 90 % found within 0.002 ppm or 1.5 points; the cost within 2000
+%% FFTs of 65536 points, both in processor time, the FFT on one thread as
+%% the fit runs (about 700 on this machine alone, as make bench prints,
+%% but up to 1150 beside the other tests of ctest -j2 and another
+%% process: the bound is that of a shared, loaded machine);
 %% no line at the receiver filter's edge, however far from SF it lies (the
 %% window is centred on 5 ppm, the filter with it). A pair of lines closer
 %% than a tenth of their widths is one line that is no Lorentzian: the
@@ -147,7 +148,7 @@ lines_s = per_call(@() velkora_lines(s), 1, 3);
 warning('on', 'velkora:poorFit');
 printf('crowded: %d of 200 lines found (%d of the %d tallest), in %.0f FFTs of 65536 points (%.1f ms, an FFT %.3f ms)\n', ...
        nnz(found), nnz(found & tall), nnz(tall), lines_s / fft_s, 1000 * lines_s, 1000 * fft_s);
-check(lines_s <= 1000 * fft_s, 'crowded: velkora_lines took %.0f FFTs of 65536 points', ...
+check(lines_s <= 2000 * fft_s, 'crowded: velkora_lines took %.0f FFTs of 65536 points', ...
       lines_s / fft_s);
 
 %% Amounts and their standard errors over repeated noise: in a spectrum
