@@ -69,11 +69,12 @@ demo: octave
 	$(OCTAVE_RUN) examples/health.m $(BUILD)/demo
 	$(OCTAVE_RUN) examples/array.m $(BUILD)/demo
 	$(OCTAVE_RUN) examples/drift.m $(BUILD)/demo
-	# The pictures README.md shows, drawn by today's code: seeded and
-	# without a time of day, so that each demo draws the same bytes. The
-	# drift picture follows the host's timing and stays in $(BUILD)/demo.
+	# The pictures README.md shows, drawn by today's code: seeded, the
+	# board's pauses not the host's, and without a time of day, so that
+	# each demo draws the same bytes.
 	cp $(BUILD)/demo/overlay.png docs/overlay.png
 	cp $(BUILD)/demo/array.png docs/array.png
+	cp $(BUILD)/demo/drift.png docs/drift.png
 
 # The six .mexw64 modules for MATLAB on Windows, with their help files, in
 # dist/win64: only what a MATLAB user copies. The stand-ins to run them

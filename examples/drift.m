@@ -7,8 +7,7 @@
 %
 % The commands and functions come from dist/octave ("make octave"). With
 % the real board the same script runs unchanged; only the setenv lines
-% are for the simulated one. How far the line moves between runs follows
-% the host's timing, so no two runs of this script draw the same bits.
+% are for the simulated one.
 
 here = fileparts(mfilename('fullpath'));
 addpath(fullfile(fileparts(here), 'dist', 'octave'));
@@ -20,9 +19,13 @@ end
 
 % The sample: one line at 21.305 MHz of T2 50 ms (6.4 Hz wide), in a field
 % that drifts by 6 Hz a minute; the board 100 times faster than real
-% time, so that a Wait of 30 s takes 0.3 s. A variable already set is
+% time, so that a Wait of 30 s takes 0.3 s. The pauses between runs count
+% as the 30 s asked for, whatever the host's timing, and the noise is
+% seeded: each demo draws the same picture. A variable already set is
 % kept.
 sample = {'VELKORA_SIM_SPEEDUP', '100';
+          'VELKORA_SIM_SEED', '37';
+          'VELKORA_SIM_PAUSE_S', '30';
           'VELKORA_SIM_RESONANCE_MHZ', '21.305:1:50';
           'VELKORA_SIM_DRIFT_HZ_PER_MIN', '6'};
 for k = 1:size(sample, 1)
@@ -58,6 +61,8 @@ if ~exist(output_folder, 'dir')
 end
 plain.note = 'plain sum';
 aligned.note = 'aligned sum';
+plain.started = '';      % the legend without the time of day
+aligned.started = '';
 png = fullfile(output_folder, 'drift.png');
 velkora_plot({plain, aligned}, png);
 fprintf('both sums drawn to %s\n', png);

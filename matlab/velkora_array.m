@@ -29,7 +29,9 @@ function a = velkora_array(p, name, values, varargin)
 %     m        the measurements, a struct array (a column), one per value
 %     t_s      each run's start, seconds from the first's, in the board's
 %              time as 'Wait' is: on the simulated board with
-%              VELKORA_SIM_SPEEDUP the real time times the speed-up
+%              VELKORA_SIM_SPEEDUP the real time times the speed-up; with
+%              VELKORA_SIM_PAUSE_S, the board's own count (each run's
+%              program and that pause after it)
 %     line     the strongest line of each run (the tallest), a struct
 %              array with velkora_lines' fields (offset_hz, ppm, height,
 %              fwhm_hz, integral, amplitude, ..., with their standard
@@ -73,11 +75,18 @@ function a = velkora_array(p, name, values, varargin)
   lines = cell(count, 1);
   t_s = zeros(count, 1);
   speedup = velkora.board.speedup();
+  board_pause_s = velkora.board.simulated_pause_s();
   since_first = tic;
   for k = 1:count
     % Every run waits the same 'Wait' before its start: the starts lie
-    % as far apart as the calls.
+    % as far apart as the calls. A simulated board that counts its own
+    % pauses starts each measurement one program and one pause per run
+    % (each step of a cycle is a run) after the last.
     t_s(k) = toc(since_first) * speedup;
+    if ~isempty(board_pause_s) && k > 1
+      t_s(k) = t_s(k - 1) + options.Cycle * ...
+               (velkora.board.expected_run_seconds(plan(k - 1)) + board_pause_s);
+    end
     runs{k} = velkora_measure(plan(k), 'Quiet', true, options.pass_on{:}, 'Note', note);
     lines{k} = strongest_line(runs{k});
     if ~options.Quiet

@@ -200,32 +200,47 @@ end
 
 function [values, values_sd, shape] = echo_amplitudes(windows, used)
   % Each window's amplitude on the echoes' common shape, and its noise.
-  % windows: num_points-by-K, aligned on the echo's top; used: the rows
-  % to use. shape: the unit shape of all windows over the used rows.
+  % windows: num_points-by-K, aligned on the echo's top; used: the samples
+  % to use. shape: the unit shape of all windows over the used samples.
+  % Each amplitude is read on a template made of the other windows, so
+  % that its own noise does not add to it; such a template carries their
+  % noise, and scaled to unit length holds the echo's shape only by
+  % sqrt(1 - its noise's share of its energy): fewer and weaker other
+  % windows (those left when the strongest is read) shrink more. Each
+  % amplitude is divided by that, or the strong early echoes read low
+  % against the late ones and T2 comes out long.
   X = windows(used, :);
-  count = size(X, 2);
+  [samples, count] = size(X);
   gram = X' * X;
   shape = leading_shape(X, gram);
   values = zeros(count, 1);
   values_sd = zeros(count, 1);
   for k = 1:count
+    % A unit template passes the noise of each channel unchanged.
+    values_sd(k) = velkora.spectrum.baseline_noise_rms(fft(X(:, k))) / sqrt(samples);
+  end
+  for k = 1:count
     others = [1:k - 1, k + 1:count];
-    template = leading_shape(X(:, others), gram(others, others));
+    [template, weights, energy] = leading_shape(X(:, others), gram(others, others));
     % Turned onto the common shape, so that every amplitude has one phase.
     turn = template' * shape;
     template = template * turn / abs(turn);
-    values(k) = template' * X(:, k);
-    % A unit template passes the noise of each channel unchanged.
-    values_sd(k) = velkora.spectrum.baseline_noise_rms(fft(X(:, k))) / sqrt(size(X, 1));
+    noise_energy = 2 * samples * sum(abs(weights) .^ 2 .* values_sd(others) .^ 2);
+    held = sqrt(max(1 - noise_energy / energy, 0.25));
+    values(k) = (template' * X(:, k)) / held;
+    values_sd(k) = values_sd(k) / held;
   end
 end
 
-function shape = leading_shape(X, gram)
-  % The leading left singular vector of X, from its Gram matrix.
+function [shape, weights, energy] = leading_shape(X, gram)
+  % The leading left singular vector of X, from its Gram matrix: X times
+  % the unit weights, scaled to unit length from its energy.
   [vectors, eigenvalues] = eig((gram + gram') / 2);
   [~, largest] = max(real(diag(eigenvalues)));
-  shape = X * vectors(:, largest);
-  shape = shape / norm(shape);
+  weights = vectors(:, largest);
+  shape = X * weights;
+  energy = real(shape' * shape);
+  shape = shape / sqrt(energy);
 end
 
 function [g, dg] = decay_curves(te_s, T2)

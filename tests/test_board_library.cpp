@@ -205,6 +205,9 @@ std::string setting_read(const std::string &variable)
     if (variable == "VELKORA_SIM_DRIFT_HZ_PER_MIN") {
         return number(b.env_sample.drift_hz_per_min);
     }
+    if (variable == "VELKORA_SIM_PAUSE_S") {
+        return b.env_pause_s ? number(*b.env_pause_s) : "none";
+    }
     if (variable == "VELKORA_SIM_DATA") {
         return b.env_data_pattern ? "pattern" : "none";
     }
@@ -289,6 +292,11 @@ TEST_F(BoardLibrary, ReadsEachSettingAsDocumentedAndSaysWhatItRefuses)
          "VELKORA_SIM_CLOCK_PPM \"5000ppm\" refused: not a number"},
         {"VELKORA_SIM_NOISE", "-1", "1000",
          "VELKORA_SIM_NOISE \"-1\" refused: not finite and 0 or more"},
+        {"VELKORA_SIM_PAUSE_S", " 30\n", "30", ""},
+        {"VELKORA_SIM_PAUSE_S", "0", "0", ""},
+        {"VELKORA_SIM_PAUSE_S", "-1", "none",
+         "VELKORA_SIM_PAUSE_S \"-1\" refused: not finite and 0 or more"},
+        {"VELKORA_SIM_PAUSE_S", "30s", "none", "VELKORA_SIM_PAUSE_S \"30s\" refused: not a number"},
         {"VELKORA_SIM_SHIM_HZ", " 40\n", "40", ""},
         {"VELKORA_SIM_SHIM_HZ", "-1", "0",
          "VELKORA_SIM_SHIM_HZ \"-1\" refused: not finite and 0 or more"},

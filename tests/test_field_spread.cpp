@@ -252,31 +252,56 @@ TEST_F(FieldSpread, ScansSumAsTheMagnetisationRecoversWithT1)
 TEST_F(FieldSpread, DriftMovesTheLinesWithTheBoardsTime)
 {
     // 60 Hz a minute is 1 Hz a second of the board's time. A first one-scan
-    // run at 0 lasts 10.003 ms of board time; the next starts when 30 s of
-    // board time have passed (at speed-up 10 the pause is measured times
-    // 10) and finds the line, on resonance when still, where it stands
-    // halfway through its program: 30 + 0.0050015 Hz above. Read from the
+    // run at 0 lasts 10.003 ms of board time; the next finds the line, on
+    // resonance when still, where it stands halfway through its program,
+    // 5.0015 ms after its start. The pause between them is the host's
+    // (measured times the speed-up), or VELKORA_SIM_PAUSE_S after a run
+    // that ran to its end whatever the host's clock says; after a run
+    // stopped at 5 ms of the host's clock, the host's again. Read from the
     // turn of the FID from sample 0 to 63 at 64 kHz, T2 infinite.
     const struct {
         const char *speedup;
-        double second_run_s;
-    } cases[] = {{"1", 30.0}, {"10", 3.0}};
+        const char *pause_s;  // nullptr: not set
+        bool stop_first;
+        double second_run_s;   // on the host's clock
+        double expected_hz;
+    } cases[] = {
+        {"1", nullptr, false, 30.0, 30.0 + 0.0050015},
+        {"10", nullptr, false, 3.0, 30.0 + 0.0050015},
+        {"1", "30", false, 0.5, 0.010003 + 30.0 + 0.0050015},
+        {"10", "30", false, 7.0, 0.010003 + 30.0 + 0.0050015},
+        {"1", "0", false, 20.0, 0.010003 + 0.0050015},
+        {"1", "30", true, 2.0, 2.0 + 0.0050015},
+    };
     for (const auto &c : cases) {
         fresh_board_library();
         still_sample();
         setenv("VELKORA_SIM_DRIFT_HZ_PER_MIN", "60", 1);
         setenv("VELKORA_SIM_SPEEDUP", c.speedup, 1);
+        if (c.pause_s != nullptr) {
+            setenv("VELKORA_SIM_PAUSE_S", c.pause_s, 1);
+        } else {
+            unsetenv("VELKORA_SIM_PAUSE_S");
+        }
         at_time(0.0);
         excite(ten_millisecond_scans(1));
+        if (c.stop_first) {
+            at_time(0.005);
+            kx_stop();
+        }
         at_time(c.second_run_s);
         excite(ten_millisecond_scans(1));
         at_time(c.second_run_s + 1.0);
         const auto [first, second] = fetch();
+        unsetenv("VELKORA_SIM_PAUSE_S");
         const Complex start(first[0], second[0]), end(first[63], second[63]);
         const double turned = std::arg(end / start);
         const double offset_hz = turned / (2.0 * PI * 63.0 / 64000.0);
-        EXPECT_NEAR(offset_hz, 30.0050015, 0.01) << "speed-up " << c.speedup;
-        EXPECT_NEAR(std::abs(start), SIGNAL, 1.0) << "speed-up " << c.speedup;
+        const std::string name = std::string("speed-up ") + c.speedup + ", pause " +
+                                 (c.pause_s != nullptr ? c.pause_s : "host") +
+                                 (c.stop_first ? ", first run stopped" : "");
+        EXPECT_NEAR(offset_hz, c.expected_hz, 0.01) << name;
+        EXPECT_NEAR(std::abs(start), SIGNAL, 1.0) << name;
     }
 }
 

@@ -30,9 +30,10 @@ function build_mex(library_folder, output_folder)
 %     addpath('C:\velkora-commands\mex')
 %
 %   The MATLAB files of the matlab folder (the help files ExciteAcquire.m,
-%   ..., Contents.m, velkora_check.m, the measurement functions and their
-%   internals in the package folders of matlab/+velkora) belong beside the
-%   modules too; build_mex copies them, package folders and all.
+%   ..., Contents.m, velkora_check.m, the measurement functions, their
+%   internals in the package folders of matlab/+velkora and the short
+%   display of a result in matlab/@struct) belong beside the modules too;
+%   build_mex copies them, folders and all.
 
   if nargin < 1
     error('velkora:badArgument', 'build_mex: give the folder that holds the velkora64 library');
@@ -83,10 +84,11 @@ function build_mex(library_folder, output_folder)
 end
 
 % All of the matlab folder belongs beside the modules: the help files,
-% Contents.m, velkora_check.m, the measurement functions and, in the
-% package folders of +velkora, the internals they share.
+% Contents.m, velkora_check.m, the measurement functions, in the package
+% folders of +velkora the internals they share, and the struct method in
+% @struct that shows a result briefly.
 function copy_shipped_files(matlab_folder, output_folder)
-  for folder = [{''}, package_folders(matlab_folder, '')]
+  for folder = [{'', '@struct'}, package_folders(matlab_folder, '')]
     listing = dir(fullfile(matlab_folder, folder{1}, '*.m'));
     if ~isempty(listing) && ~exist(fullfile(output_folder, folder{1}), 'dir')
       mkdir(fullfile(output_folder, folder{1}));

@@ -26,6 +26,7 @@ struct Run {
     std::optional<double> stopped_s;  // set by kx_stop
     double speedup = 1.0;
     double clock_ppm = 0.0;  // the program's durations are stretched by it
+    std::optional<double> pause_s;  // VELKORA_SIM_PAUSE_S: each pause, in the board's seconds
 
     Sample sample;
     ReceiverFaults receiver;
@@ -51,6 +52,7 @@ struct SampleMemory {
     std::size_t parts_per_line = 1;    // more than 1 with a spread of B1
     std::vector<Magnetisation> line_means;  // each line's, its parts weighed
     double ended_s = 0.0;
+    bool ran_to_end = false;    // not stopped nor replaced before its program's end
     double board_time_s = 0.0;  // the board's time then
 };
 
@@ -78,6 +80,7 @@ struct Board {
     bool env_data_pattern = false;
     double env_speedup = 1.0;
     double env_clock_ppm = 0.0;  // how much longer than programmed every duration lasts
+    std::optional<double> env_pause_s;  // the pause between runs, when not the host's
     Sample env_sample;
     std::optional<std::uint64_t> env_seed;
     ReceiverFaults env_receiver;

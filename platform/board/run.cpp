@@ -74,8 +74,9 @@ bool start_run()
         remember_sample(*b.run, run.started_s);  // the run under way ends here
     }
     run.speedup = b.env_speedup;
+    run.pause_s = b.env_pause_s;
     run.sample = b.env_sample;
-    run.board_time_s = board_time_at_start(run.started_s, run.speedup);
+    run.board_time_s = board_time_at_start(run);
     // A drifting field moves every line with the board's time; the run
     // finds each where it stands halfway through the program.
     if (run.sample.drift_hz_per_min != 0.0) {

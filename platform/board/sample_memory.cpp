@@ -19,7 +19,8 @@ void remember_sample(const Run &run, double moment_s)
 {
     // The end of the program on the host's clock; a stop before it, or the
     // moment given, ends the run sooner.
-    double ended_s = run.started_s + run.schedule.total_ns * 1e-9 / run.speedup;
+    const double program_end_s = run.started_s + run.schedule.total_ns * 1e-9 / run.speedup;
+    double ended_s = program_end_s;
     if (run.stopped_s) {
         ended_s = std::min(ended_s, *run.stopped_s);
     }
@@ -37,17 +38,26 @@ void remember_sample(const Run &run, double moment_s)
         mean.z += weight * memory.lines[i].z;
     }
     memory.ended_s = ended_s;
+    memory.ran_to_end = ended_s >= program_end_s;
     memory.board_time_s = run.board_time_s + elapsed_ns * 1e-9;
     board().sample_memory = memory;
 }
 
-double board_time_at_start(double started_s, double speedup)
+double pause_since_last_run(const SampleMemory &memory, const Run &run)
+{
+    if (run.pause_s && memory.ran_to_end) {
+        return *run.pause_s;
+    }
+    return std::max(0.0, run.started_s - memory.ended_s) * run.speedup;
+}
+
+double board_time_at_start(const Run &run)
 {
     const std::optional<SampleMemory> &memory = board().sample_memory;
     if (!memory) {
         return 0.0;
     }
-    return memory->board_time_s + std::max(0.0, started_s - memory->ended_s) * speedup;
+    return memory->board_time_s + pause_since_last_run(*memory, run);
 }
 
 std::vector<Magnetisation> starting_magnetisation(const Run &run)
@@ -58,7 +68,7 @@ std::vector<Magnetisation> starting_magnetisation(const Run &run)
         return start;
     }
     const double t1_s = *run.sample.t1_ms * 1e-3;
-    const double gap_s = std::max(0.0, run.started_s - memory->ended_s) * run.speedup;
+    const double gap_s = pause_since_last_run(*memory, run);
     // Each part takes up what the same part kept; when the parts are not
     // the same as last run's (the spread of B1 changed), what its line kept.
     const bool same_parts = memory->parts_per_line == parts_per_line(run);

@@ -15,10 +15,16 @@ namespace velkora_sim {
 // latest at moment_s on the host's clock.
 void remember_sample(const Run &run, double moment_s);
 
-// The board's time at a run started at started_s on the host's clock at
-// speedup: that at the end of the last run, and the pause since at the new
-// run's speed-up; 0 for the first run after loading.
-double board_time_at_start(double started_s, double speedup);
+// The board's time at the start of run: that at the end of the last run,
+// and the pause since (pause_since_last_run); 0 for the first run after
+// loading.
+double board_time_at_start(const Run &run);
+
+// The pause between the end of the last run and the start of run, in the
+// board's seconds: the host's time between them at the new run's
+// speed-up, or VELKORA_SIM_PAUSE_S after a run that ran to its end, so
+// that a session repeats to the bit however fast the host is.
+double pause_since_last_run(const SampleMemory &memory, const Run &run);
 
 // Each line's magnetisation at the start of run: what the sample kept,
 // evolved through the gap since with the run's T1, the line's T2 and its

@@ -246,6 +246,7 @@ std::vector<std::string> read_environment()
     b.env_clock_ppm = reader.real("VELKORA_SIM_CLOCK_PPM", clock_error,
                                   "above -1000000 and at most 1000000")
                           .value_or(0.0);
+    b.env_pause_s = reader.real("VELKORA_SIM_PAUSE_S", not_negative_finite, "finite and 0 or more");
     read_sample(reader, b.env_sample);
     b.env_seed = reader.seed("VELKORA_SIM_SEED");
     read_receiver(reader, b.env_receiver);

@@ -26,11 +26,13 @@ for k = 1:numel(names)
   require(exist(fullfile(output_folder, [names{k} '.m']), 'file') == 2, ['no help file for ' names{k}]);
 end
 % Every MATLAB file that ships goes beside the modules, the internals into
-% their package folders; build_mex itself and its own private functions do
-% not.
+% their package folders, the struct method into @struct; build_mex itself
+% and its own private functions do not.
 matlab_folder = fullfile(root, 'matlab');
 shipped = [glob(fullfile(matlab_folder, '*.m')); glob(fullfile(matlab_folder, '+velkora', '*.m')); ...
-           glob(fullfile(matlab_folder, '+velkora', '+*', '*.m'))];
+           glob(fullfile(matlab_folder, '+velkora', '+*', '*.m')); ...
+           glob(fullfile(matlab_folder, '@struct', '*.m'))];
+require(any(~cellfun(@isempty, strfind(shipped, '@struct'))), 'no struct method found');
 require(numel(shipped) > numel(glob(fullfile(matlab_folder, '*.m'))), 'no package files found');
 for k = 1:numel(shipped)
   relative = shipped{k}(numel(matlab_folder) + 2:end);

@@ -173,13 +173,14 @@ delete(file);
 rmdir(scratch);
 
 %% Every file of the MATLAB folder; the internals in its package folders,
-%% and build_mex with its own helpers, run in MATLAB too but are not listed
-%% in Contents.m.
+%% the struct method, and build_mex with its own helpers, run in MATLAB too
+%% but are not listed in Contents.m.
 arguments = argv();
 folder = arguments{1};
 tools = arguments{2};
 rooms = glob(fullfile(folder, '+velkora', '+*'))';
-for unlisted = [{fullfile(folder, '+velkora')}, rooms, {tools, fullfile(tools, 'private')}]
+for unlisted = [{fullfile(folder, '+velkora')}, rooms, {fullfile(folder, '@struct'), tools, ...
+                                                        fullfile(tools, 'private')}]
   listing = dir(fullfile(unlisted{1}, '*.m'));
   for k = 1:numel(listing)
     failures = [failures, matlab_problems(fullfile(unlisted{1}, listing(k).name))];
@@ -206,13 +207,23 @@ for k = 1:numel(files)
   end
 end
 
+% The struct method ships beside the functions: its help names it too.
+for method = glob(fullfile(folder, '@struct', '*.m'))'
+  [~, name] = fileparts(method{1});
+  h1 = regexp(fileread(method{1}), '^function[^\n]*\n%(\S+) \S', 'tokens', 'once');
+  if isempty(h1) || ~strcmp(h1{1}, upper(name))
+    failures{end + 1} = sprintf('%s: no help whose first line starts with %%%s', method{1}, upper(name));
+  end
+end
+
 %% The rooms depend one way (docs/toolbox.md): a room calls only the rooms
 %% listed for it here. And no package function is called from a file that
 %% has a local function of its name, which Octave would call instead.
 may_call = struct('model', {{}}, 'jcamp', {{}}, 'check', {{}}, 'file', {{}}, ...
                   'record', {{'check'}}, 'board', {{'check', 'spectrum', 'record'}}, ...
                   'spectrum', {{'model', 'check'}}, 'health', {{'board', 'spectrum'}}, ...
-                  'series', {{'board', 'model'}}, 'draw', {{'spectrum', 'file', 'record', 'check'}});
+                  'series', {{'board', 'model'}}, 'draw', {{'spectrum', 'file', 'record', 'check'}}, ...
+                  'show', {{'draw'}});
 for k = 1:numel(rooms)
   [~, room] = fileparts(rooms{k});
   room = room(2:end);

@@ -57,6 +57,22 @@ check(abs(aligned(1).fwhm_hz - fwhm) < 0.1 * fwhm && abs(aligned(1).amplitude - 
 lower = max(abs(plain_sum.spectrum)) / max(abs(aligned_sum.spectrum));
 check(lower < 0.6, 'the plain sum stands %.3g of the aligned sum''s height', lower);
 
+%% The same field with the board counting its own pauses (30 s each,
+%% whatever the host takes, at a speed-up of 1e9 and no Wait): each run's
+%% start is one program and one pause after the last's, so a.t_s steps
+%% evenly and the line moves 6 Hz a minute of it, to within its offset's
+%% standard errors.
+simulate('1e9', 'RESONANCE_MHZ', '21.305:1:50', 'DRIFT_HZ_PER_MIN', '6', 'PAUSE_S', '30');
+counted = velkora_array(struct('num_scans', 1), 'run', 5, 'Quiet', true);
+steps_s = diff(counted.t_s);
+moved_hz = diff([counted.line.offset_hz]');
+expected_hz = 6 / 60 * steps_s;
+check(all(steps_s > 30) && all(steps_s < 31) && max(steps_s) - min(steps_s) < 1e-9, ...
+      'the starts step by %s s', mat2str(steps_s', 12));
+check(all(abs(moved_hz - expected_hz) < 6 * [counted.line(2:end).offset_sd_hz]'), ...
+      'the line moved %s Hz between runs, truth %s', mat2str(moved_hz', 5), ...
+      mat2str(expected_hz', 5));
+
 %% An array over the pulse time, on resonance (the default line at
 %% 21.305 MHz, SF 21.305), one scan of 100000 counts after a 90 degree
 %% pulse of 10 us: the line's amplitude at the end of the pulse is

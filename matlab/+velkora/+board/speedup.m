@@ -11,37 +11,8 @@ function speedup = speedup()
 %   On the real board the variable is not set, and the speed-up is 1.
 
   speedup = 1;
-  text = regexprep(getenv('VELKORA_SIM_SPEEDUP'), '^[ \t\r\n]+|[ \t\r\n]+$', '');
-  decimal = '^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$';
-  hexadecimal = ['^(?<sign>[+-]?)0[xX](?<whole>[0-9a-fA-F]*)\.?(?<fraction>[0-9a-fA-F]*)' ...
-                 '([pP](?<exponent>[+-]?\d+))?$'];
-  if ~isempty(regexp(text, decimal, 'once'))
-    value = str2double(text);
-  else
-    hex = regexp(text, hexadecimal, 'names', 'once');
-    if isempty(hex) || isempty([hex.whole hex.fraction])
-      return;
-    end
-    value = hex_value(hex.sign, hex.whole, hex.fraction, hex.exponent);
-  end
+  value = velkora.board.simulator_number('VELKORA_SIM_SPEEDUP');
   if isfinite(value) && value > 0
     speedup = value;
-  end
-end
-
-function value = hex_value(sign, whole, fraction, exponent)
-  % Mantissa digit by digit (exact up to 13 hex digits), scaled by the
-  % binary exponent less four bits per fraction digit.
-  mantissa = 0;
-  for digit = [whole fraction]
-    mantissa = 16 * mantissa + hex2dec(digit);
-  end
-  power = -4 * numel(fraction);
-  if ~isempty(exponent)
-    power = power + str2double(exponent);
-  end
-  value = pow2(mantissa, power);
-  if strcmp(sign, '-')
-    value = -value;
   end
 end

@@ -5,7 +5,8 @@ function simulate_sample(speedup, seed, varargin)
 % prefix, value), and an empty journal.
   for name = {'RESONANCE_MHZ', 'T1_MS', 'T2_MS', 'B1_90_US', 'SIGNAL', 'NOISE', 'STATUS', ...
               'SCAN_COUNT', 'DATA', 'DECIMATION', 'VERSION', 'RX_PHASE_DEG', 'DC_COUNTS', ...
-              'IQ_IMBALANCE', 'RINGDOWN', 'CLOCK_PPM', 'SHIM_HZ', 'B1_SPREAD', 'DRIFT_HZ_PER_MIN'}
+              'IQ_IMBALANCE', 'RINGDOWN', 'CLOCK_PPM', 'SHIM_HZ', 'B1_SPREAD', 'DRIFT_HZ_PER_MIN', ...
+              'PAUSE_S'}
     unsetenv(['VELKORA_SIM_' name{1}]);
   end
   setenv('VELKORA_SIM_SPEEDUP', speedup);
