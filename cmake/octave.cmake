@@ -114,7 +114,8 @@ set_tests_properties(octave_bad_calls PROPERTIES TIMEOUT 300 LABELS octave)
 # The MATLAB functions over the five commands, on the simulated board, and
 # every .m file of matlab/ read as MATLAB reads it.
 foreach(name velkora_measure velkora_calibration velkora_sequence velkora_inputs velkora_plot velkora_live
-             receiver_cycling velkora_health velkora_lines velkora_array velkora_pictures velkora_display)
+             receiver_cycling velkora_health velkora_lines velkora_array velkora_pictures velkora_display
+             region_lines)
     add_test(NAME octave_${name}
         COMMAND ${OCTAVE_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/octave/test_${name}.m ${OCTAVE_MODULE_DIR})
     set_tests_properties(octave_${name} PROPERTIES TIMEOUT 300 LABELS octave)

@@ -29,7 +29,22 @@ function L = velkora_lines(s, varargin)
 %   real part alone is taken for that of a causal FID, which then lasts
 %   half its window at most. Each snr is against s.noise_rms (a file's
 %   own, or that of its quietest stretch; the noise the fit leaves when
-%   s has none). The lines and their standard errors are then as for the
+%   s has none).
+%   Where more than 32 lines stand above the noise in the spectrum of that
+%   FID (a crowded spectrum, as another program's of a compound often
+%   is), it is fitted region by region instead, in a time that grows
+%   with the number of lines rather than its square: its lines are
+%   picked, the strongest first; cut into regions of 8 lines
+%   at most, each over the bins within 4 widths of its lines; each
+%   region's bins fitted (the lines' exact spectra and a straight
+%   baseline), the tails of all other lines taken away; the lines looked
+%   for again in what the fits leave, the regions fitted again until none
+%   is found. Such lines are Lorentzians (a line that is not is marked
+%   misfit: velkora:poorFit), with no ring-down and no back prediction;
+%   each one's standard errors are its region's fit's, with the noise that
+%   fit leaves. Fewer lines, as in a spectrum of velkora_process written
+%   and read back, are fitted as one FID, as above.
+%   The lines and their standard errors are then as for the
 %   spectrum processed: for one of
 %   velkora_process written to a file and read back, the same to far
 %   inside their standard errors. For another program's spectrum, trust
@@ -81,7 +96,10 @@ function L = velkora_lines(s, varargin)
 %                   and integral; NaN where the fit does not hold (below)
 %     edge          true for a line the receiver's filter no longer
 %                   passes flat: its half-height points reach beyond
-%                   0.4*sw_hz from SF, where the filter starts to fall
+%                   0.4*sw_hz from the spectrum's centre (SF in a
+%                   spectrum of velkora_process; the carrier, the middle
+%                   of the window, in another program's), where the
+%                   filter starts to fall
 %                   (its amount then reads low, its shape is no longer the
 %                   model's); velkora:edgeLine names such lines
 %   Every line reported has a width and an SNR above 0; a height above 0
@@ -199,7 +217,10 @@ function L = velkora_lines(s, varargin)
   phased_deg = angle(model.amplitude) * 180 / pi - ...
                model.samples_before * imag(broadened) * 180 / pi - s.phase0_deg;
   signs = 1 - 2 * (cosd(phased_deg(taken)) < 0);
-  edge = abs(offset_hz) + fwhm_hz / 2 > 0.4 * sw_hz;
+  % The receiver's filter is centred on the carrier, the middle of the
+  % window: SF in a spectrum of velkora_process, not in another program's.
+  centre_hz = s.f_hz(floor(numel(s.f_hz) / 2) + 1);
+  edge = abs(offset_hz - centre_hz) + fwhm_hz / 2 > 0.4 * sw_hz;
   hz_to_ppm = (s.ppm(end) - s.ppm(1)) / max(s.f_hz(end) - s.f_hz(1), realmin);
   if numel(s.ppm) < 2
     hz_to_ppm = 1 / s.sf_mhz;
@@ -222,8 +243,8 @@ function L = velkora_lines(s, varargin)
   L = reshape(L, [], 1);
   if any(edge)
     warning('velkora:edgeLine', ['%s: the line(s) at %s Hz reach beyond 0.4 of the spectral ' ...
-            'width (%g Hz) from SF, where the receiver''s filter no longer passes them flat: ' ...
-            'their amounts read low; put them nearer SF or widen SW'], caller, ...
+            'width (%g Hz) from the spectrum''s centre, where the receiver''s filter no longer ' ...
+            'passes them flat: their amounts read low; put them nearer SF or widen SW'], caller, ...
             mat2str(offset_hz(edge)', 6), sw_hz);
   end
   if any(misfit)
@@ -305,7 +326,10 @@ function [model, noise_rms] = model_of_spectrum(s, caller)
   %      grow past the noise; the later ones are left out of the fit);
   %   5. it is fitted with velkora.model.fid_lines, the time from the end of the pulse
   %      to the first sample from params as velkora_process takes it
-  %      (velkora.spectrum.first_sample_delay_s: 0 when unknown);
+  %      (velkora.spectrum.first_sample_delay_s: 0 when unknown); or,
+  %      where more than 32 lines stand above the noise, region by region
+  %      with velkora.model.region_lines (then no back prediction is
+  %      looked for: 6. is passed over);
   %   6. velkora_process's back prediction (velkora.spectrum.predicted_samples and
   %      velkora.spectrum.predicted_rest: the lines' samples before the first placed at
   %      the end of the window, a smooth term for the fraction of a
@@ -359,9 +383,15 @@ function [model, noise_rms] = model_of_spectrum(s, caller)
   delay_s = velkora.spectrum.first_sample_delay_s(s.params, s.phase1_deg, sw_hz);
   samples_before = s.phase1_deg / 360;
 
-  model = velkora.model.fid_lines(y(1:fitted) .* undo, sw_hz, delay_s);
+  % A crowded spectrum is fitted region by region; the others as a whole.
+  model = velkora.model.region_lines(y(1:fitted) .* undo, sw_hz, delay_s, ...
+                                     struct('min_lines', 33));
+  crowded = ~isempty(model);
+  if ~crowded
+    model = velkora.model.fid_lines(y(1:fitted) .* undo, sw_hz, delay_s);
+  end
   predicted = false;
-  if ~isempty(model.s) && abs(samples_before) <= 1000
+  if ~crowded && ~isempty(model.s) && abs(samples_before) <= 1000
     as_measured = left_over(model, y, undo, n);
     fit = model;
     for pass = 1:6
