@@ -129,13 +129,14 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
     % not: no model, and nothing taken away.
     F = result(struct('s', zeros(0, 1), 'dc', 0, 'amplitude', zeros(0, 1), ...
                       'residual', y, 'cost', NaN, 'gram', [], 'iterations', 0), ...
-               0, false(0, 1), sw_hz, delay_s, n, NaN);
+               0, false(0, 1), sw_hz, delay_s, n, NaN, []);
     return;
   end
 
   % The first samples may hold the ring-down: the lines are first looked
   % for and fitted after them.
   skip = min(ceil(10 * ringdown_s * sw_hz), floor(n / 8));
+  largest = max(abs(y));
   tail = floor(3 * n / 4) + 1:n;
   dc_start = sum(y(tail)) / numel(tail);
   count = n - skip;
@@ -150,18 +151,18 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   % to two fast components for it to every sample.
   first = 0;
   probe = velkora.model.fit_poles(y, s, skip, setfield(fit_options, 'max_iterations', 0)); %#ok<SFLD>
-  if skip == 0 || ~first_samples_misfit(y, probe, skip, noise_of(probe, count, y))
+  if skip == 0 || ~first_samples_misfit(y, probe, skip, noise_of(probe, count, largest))
     fit = velkora.model.fit_poles(y, s, 0, fit_options);
   else
     first = skip;
     fit = velkora.model.fit_poles(y, s, skip, fit_options);
-    if first_samples_misfit(y, fit, skip, noise_of(fit, count, y))
+    if first_samples_misfit(y, fit, skip, noise_of(fit, count, largest))
       trial = fit;
       for components = 1:2
         start = first_samples_residual(y, trial, skip);
         trial = velkora.model.fit_poles(y, [trial.s; ringdown_start(start, ringdown_decay)], 0, ...
                                         fit_options);
-        if ~first_samples_misfit(y, trial, skip, noise_of(trial, n, y))
+        if ~first_samples_misfit(y, trial, skip, noise_of(trial, n, largest))
           first = 0;
           fit = trial;
           break;
@@ -183,7 +184,7 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
     if numel(fit.s) >= max_lines
       break;
     end
-    sigma = noise_of(fit, count, y);
+    sigma = noise_of(fit, count, largest);
     added = clean_poles(fft(fit.residual, points), count, sw_hz, sigma, ...
                         max_lines - numel(fit.s), false);
     short = floor(count / 16);
@@ -198,17 +199,19 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   end
 
   % Every component at least min_significance standard errors strong.
+  % inverse: inv(fit.gram) of the fit that stands, kept for the errors.
+  inverse = [];
   while ~isempty(fit.s)
-    sigma = noise_of(fit, count, y);
-    [~, covariance] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
+    sigma = noise_of(fit, count, largest);
+    [~, inverse] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
     p = numel(fit.s);
-    amplitude_sd = sigma * sqrt(max(real(diag(covariance(2:p + 1, 2:p + 1))), 0));
+    amplitude_sd = sigma * sqrt(max(real(diag(inverse(2:p + 1, 2:p + 1))), 0));
     significance = abs(fit.amplitude) ./ amplitude_sd;
     significance(isnan(significance)) = 0;
     % Two poles that merged (within a tenth of a bin and of a bin's
     % width) are one line: the Gram matrix is singular there and the
     % amplitudes of the two cancel. So are amplitudes far above the data.
-    significance(merged(fit.s, count) | abs(fit.amplitude) > 100 * max(abs(y))) = 0;
+    significance(merged(fit.s, count) | abs(fit.amplitude) > 100 * largest) = 0;
     [weakest, j] = min(significance);
     if weakest >= min_significance && p <= max_lines
       break;
@@ -216,37 +219,45 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
     keep = true(p, 1);
     keep(j) = false;
     fit = velkora.model.fit_poles(y, fit.s(keep), first, fit_options);
+    inverse = [];
   end
-  sigma = noise_of(fit, count, y);
-  ring = ringing(fit, sigma, ringdown_decay);
+  sigma = noise_of(fit, count, largest);
+  ring = ringing(fit, sigma, ringdown_decay, inverse);
   % Lines the Lorentzians do not hold (split into close lines, or leaving
   % a misfit): Voigt lines where they fit better.
   [fit, taken] = velkora.model.voigt_lines(y, fit, first, ~ring, delay_s * sw_hz, sw_hz, ...
                                            fit_options.min_decay);
   ring = [ring(~taken); false(numel(fit.s) - nnz(~taken), 1)];
-  sigma = noise_of(fit, count, y);
-  F = result(fit, first, ring, sw_hz, delay_s, n, sigma);
+  if any(taken)
+    inverse = [];
+  end
+  sigma = noise_of(fit, count, largest);
+  F = result(fit, first, ring, sw_hz, delay_s, n, sigma, inverse);
 end
 
-function ring = ringing(fit, sigma, ringdown_decay)
+function ring = ringing(fit, sigma, ringdown_decay, inverse)
   % The probe's ring-down: components that die away faster than it may
   % and ring at 0 Hz, within 3 standard errors of their offset (and a
-  % millionth of a turn per sample, for data without noise).
+  % millionth of a turn per sample, for data without noise). inverse is
+  % inv(fit.gram), or [] when not yet worked out.
   p = numel(fit.s);
   ring = -real(fit.s) > ringdown_decay;
   if any(ring)
-    [~, inverse] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
+    if isempty(inverse)
+      [~, inverse] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
+    end
     offset_sd = sigma * sqrt(max(real(diag(inverse(p + 2:2 * p + 1, p + 2:2 * p + 1))), 0));
     ring = ring & abs(imag(fit.s)) <= 3 * offset_sd + 2 * pi * 1e-6;
   end
 end
 
-function sigma = noise_of(fit, count, y)
+function sigma = noise_of(fit, count, largest)
   % The noise per channel from the residual, the fitted parameters
-  % counted; a floor of 1e-12 of the data's size for data without noise.
+  % counted; a floor of 1e-12 of the data's size (largest, the largest
+  % sample's magnitude) for data without noise.
   parameters = 2 * numel(fit.s) + 1;
   sigma = sqrt(fit.cost / max(2 * count - 2 * parameters, 1));
-  sigma = max(sigma, 1e-12 * max(abs(y)));
+  sigma = max(sigma, 1e-12 * largest);
 end
 
 function twin = merged(s, count)
@@ -426,8 +437,9 @@ function s = ringdown_start(residual, ringdown_decay)
   end
 end
 
-function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
-  % The fields of F from the fit; ringing marks the ring-down's poles.
+function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma, inverse)
+  % The fields of F from the fit; ringing marks the ring-down's poles;
+  % inverse is inv(fit.gram), or [] when not yet worked out.
   p = numel(fit.s);
   if ~isfield(fit, 'gauss')
     fit.gauss = zeros(p, 1);
@@ -439,7 +451,9 @@ function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
     [covariance, gauss_var, decay_gauss_cov, decay_var, offset_var] = ...
         voigt_covariance(fit, first, n, delay_s * sw_hz, sigma);
   elseif p > 0
-    [~, inverse] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
+    if isempty(inverse)
+      [~, inverse] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
+    end
     covariance = sigma ^ 2 * inverse;
   else
     covariance = sigma ^ 2 / n;

@@ -63,6 +63,9 @@ function fit = fit_poles(y, s, first, options)
   [dc, amplitude, blocks, residual, cost] = linear_part(data, s, first, n);
   lambda = 1e-3;
   iterations = 0;
+  % The Gram blocks of the poles as they stand, once worked out: a fit
+  % that stops because it has converged keeps those of its last step.
+  Maa = [];
   for iteration = 1:max_iterations
     if isempty(s)
       break;
@@ -97,6 +100,7 @@ function fit = fit_poles(y, s, first, options)
     if ~accepted
       break;
     end
+    Maa = [];
     iterations = iteration;
     s = trial;
     dc = trial_dc;
@@ -108,7 +112,9 @@ function fit = fit_poles(y, s, first, options)
   end
   fit = struct('s', s, 'dc', dc, 'amplitude', amplitude, 'residual', residual, ...
                'cost', cost, 'gram', [], 'iterations', iterations);
-  [Maa, Mas, Mss] = gram_blocks(s, amplitude, first, n);
+  if isempty(Maa)
+    [Maa, Mas, Mss] = gram_blocks(s, amplitude, first, n);
+  end
   fit.gram = [Maa, Mas; Mas', Mss];
 end
 
