@@ -309,6 +309,8 @@ function s = clean_poles(spectrum, count, sw_hz, sigma, most, first_round)
   [~, order] = sort(power(candidates), 'descend');
   candidates = candidates(order(1:min(end, 8 * most + 64)));
   values = spectrum(candidates);
+  % The candidates' bin factors, for the template of each line taken.
+  [w, wn] = bin_factors(candidates, points, count);
   taken_z = zeros(0, 1);
   taken_a = zeros(0, 1);
   open = true(size(candidates));
@@ -322,8 +324,8 @@ function s = clean_poles(spectrum, count, sw_hz, sigma, most, first_round)
       break;
     end
     open(c) = false;
-    [near, near_values] = upper_half(spectrum, candidates(c), taken_z, taken_a, count);
-    [z, a] = pole_of(near_values, bin_factor(near, points), count, near, points);
+    [near, near_values, near_w] = upper_half(spectrum, candidates(c), taken_z, taken_a, count);
+    [z, a] = pole_of(near_values, near_w, count, near, points);
     if isempty(z)
       % No line's shape: a pole at the bin, two bins wide, for the fit.
       z = exp(2i * pi * (candidates(c) - 1) / points - 2 * pi / count);
@@ -331,7 +333,7 @@ function s = clean_poles(spectrum, count, sw_hz, sigma, most, first_round)
     end
     taken_z(end + 1, 1) = z; %#ok<AGROW>
     taken_a(end + 1, 1) = a; %#ok<AGROW>
-    values = values - template(a, z, candidates, points, count);
+    values = values - template(a, z, w, wn, count);
     offset_hz = angle(z) * sw_hz / (2 * pi);
     fwhm_hz = -log(abs(z)) * sw_hz / pi;
     reach = max(3 * fwhm_hz, 2 * bin_hz) * points / sw_hz;
@@ -345,33 +347,36 @@ function s = clean_poles(spectrum, count, sw_hz, sigma, most, first_round)
   end
 end
 
-function w = bin_factor(bins, points)
-  % exp(-2i*pi*f/sw) at the bins (1-based, of an unshifted transform).
+function [w, wn] = bin_factors(bins, points, count)
+  % exp(-2i*pi*f/sw) at the bins (1-based, of an unshifted transform of
+  % points), and its power count.
   w = exp((-2i * pi / points) * (bins - 1));
+  wn = exp((-2i * pi / points) * mod((bins - 1) * count, points));
 end
 
-function values = template(a, z, bins, points, count)
-  % The spectrum at the bins of the lines a(j)*z(j)^k, k = 0..count-1,
-  % summed, zero-filled to points.
-  w = bin_factor(bins, points);
-  wn = exp((-2i * pi / points) * mod((bins - 1) * count, points));
+function values = template(a, z, w, wn, count)
+  % The spectrum of the lines a(j)*z(j)^k, k = 0..count-1, summed,
+  % zero-filled, at the bins of the factors w and wn (bin_factors).
   z = reshape(z, 1, []);
   values = ((1 - wn * z .^ count) ./ (1 - w * z)) * reshape(a, [], 1);
 end
 
-function [near, values] = upper_half(spectrum, peak, taken_z, taken_a, count)
+function [near, values, w] = upper_half(spectrum, peak, taken_z, taken_a, count)
   % The bins of the peak's upper half and one more on each side (indices
   % into the spectrum, no wrap at its ends), once the lines taken are
-  % subtracted, and the spectrum so corrected there. Windows four times
-  % wider each time until one holds the upper half. The top is looked
-  % for within two bins of the peak.
+  % subtracted, the spectrum so corrected there, and the bins' factors w
+  % (bin_factors). Windows four times wider each time until one holds
+  % the upper half. The top is looked for within two bins of the peak.
   points = numel(spectrum);
   reach = 8;
   while true
     window = (max(1, peak - reach):min(points, peak + reach))';
     corrected = spectrum(window);
-    if ~isempty(taken_z)
-      corrected = corrected - template(taken_a, taken_z, window, points, count);
+    if isempty(taken_z)
+      w = exp((-2i * pi / points) * (window - 1));
+    else
+      [w, wn] = bin_factors(window, points, count);
+      corrected = corrected - template(taken_a, taken_z, w, wn, count);
     end
     power = real(corrected) .^ 2 + imag(corrected) .^ 2;
     [~, top] = max(power(max(1, peak - window(1) - 1):min(end, peak - window(1) + 3)));
@@ -388,6 +393,7 @@ function [near, values] = upper_half(spectrum, peak, taken_z, taken_a, count)
   inside = max(1, low - 1):min(numel(window), high + 1);
   near = window(inside);
   values = corrected(inside);
+  w = w(inside);
 end
 
 function [z, a] = pole_of(values, w, count, near, points)
