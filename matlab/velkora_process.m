@@ -209,8 +209,9 @@ function s = velkora_process(m, varargin)
   spectrum = raw .* linear_phase(to_rad * (phase0_deg + phase1_deg * f_hz(1) / sw_hz), ...
                                  to_rad * phase1_deg / points, points);
   if predicting
-    spectrum = spectrum + turn * velkora.spectrum.predicted_rest(f_hz, sw_hz, model.amplitude, broadened, ...
-                                                samples_before, at_start);
+    % The rest is linear in the amplitudes: turned with them, not after.
+    spectrum = spectrum + velkora.spectrum.predicted_rest(f_hz, sw_hz, turn * model.amplitude, ...
+                                                          broadened, samples_before, turn * at_start);
   end
   model.back_prediction = predicting;
   model.samples_before = samples_before;
