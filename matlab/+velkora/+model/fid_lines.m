@@ -150,7 +150,8 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   % to every sample; with it they are fitted after it first, then with up
   % to two fast components for it to every sample.
   first = 0;
-  probe = velkora.model.fit_poles(y, s, skip, setfield(fit_options, 'max_iterations', 0)); %#ok<SFLD>
+  probe = velkora.model.fit_poles(y, s, skip, struct('min_decay', fit_options.min_decay, ...
+                                                     'max_iterations', 0, 'gram', false));
   if skip == 0 || ~first_samples_misfit(y, probe, skip, noise_of(probe, count, largest))
     fit = velkora.model.fit_poles(y, s, 0, fit_options);
   else

@@ -27,6 +27,9 @@ function fit = fit_poles(y, s, first, options)
 %                     variance per sample and channel (default 1e-4: the
 %                     poles are then within about a hundredth of their
 %                     standard errors of the least-squares ones)
+%     gram            true (default) or false: false leaves fit.gram []
+%                     when no step needs it (the amplitudes of poles held
+%                     fixed, max_iterations 0, are then had for less)
 %
 %   fit has the fields
 %     s          the poles (column), imag(s) within (-pi, pi]
@@ -50,7 +53,7 @@ function fit = fit_poles(y, s, first, options)
     options = struct();
   end
   options = velkora.model.with_defaults(options, struct('min_decay', 0, 'max_iterations', 40, ...
-                                                        'tolerance', 1e-4));
+                                                        'tolerance', 1e-4, 'gram', true));
   min_decay = options.min_decay;
   max_iterations = options.max_iterations;
   tolerance = options.tolerance;
@@ -112,6 +115,9 @@ function fit = fit_poles(y, s, first, options)
   end
   fit = struct('s', s, 'dc', dc, 'amplitude', amplitude, 'residual', residual, ...
                'cost', cost, 'gram', [], 'iterations', iterations);
+  if ~options.gram && isempty(Maa)
+    return;
+  end
   if isempty(Maa)
     [Maa, Mas, Mss] = gram_blocks(s, amplitude, first, n);
   end
