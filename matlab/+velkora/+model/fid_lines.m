@@ -180,14 +180,16 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   % Lines the first search passed over (a neighbour in a strong line's
   % skirt, a pair closer than their widths): looked for in the spectrum
   % of what the fit leaves, and in the spectrum of its first sixteenth,
-  % where a broad line stands higher above the noise.
+  % where a broad line stands higher above the noise. The transform of
+  % what the fit that stands leaves is kept ([] once the fit changes).
+  residual_spectrum = [];
   for round = 1:4
     if numel(fit.s) >= max_lines
       break;
     end
     sigma = noise_of(fit, count, largest);
-    added = clean_poles(fft(fit.residual, points), count, sw_hz, sigma, ...
-                        max_lines - numel(fit.s), false);
+    residual_spectrum = fft(fit.residual, points);
+    added = clean_poles(residual_spectrum, count, sw_hz, sigma, max_lines - numel(fit.s), false);
     short = floor(count / 16);
     if isempty(added) && short >= 64
       added = clean_poles(fft(fit.residual(1:short), 2 ^ nextpow2(short)), short, sw_hz, ...
@@ -197,6 +199,7 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
       break;
     end
     fit = velkora.model.fit_poles(y, [fit.s; added], first, fit_options);
+    residual_spectrum = [];
   end
 
   % Every component at least min_significance standard errors strong.
@@ -221,13 +224,20 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
     keep(j) = false;
     fit = velkora.model.fit_poles(y, fit.s(keep), first, fit_options);
     inverse = [];
+    residual_spectrum = [];
   end
   sigma = noise_of(fit, count, largest);
   ring = ringing(fit, sigma, ringdown_decay, inverse);
   % Lines the Lorentzians do not hold (split into close lines, or leaving
-  % a misfit): Voigt lines where they fit better.
+  % a misfit): Voigt lines where they fit better. The transform of what
+  % the fit leaves, at count bins, is every other bin of its transform
+  % zero-filled to twice its length, when that is at hand.
+  unpadded = [];
+  if ~isempty(residual_spectrum) && points == 2 * count
+    unpadded = residual_spectrum(1:2:end);
+  end
   [fit, taken] = velkora.model.voigt_lines(y, fit, first, ~ring, delay_s * sw_hz, sw_hz, ...
-                                           fit_options.min_decay);
+                                           fit_options.min_decay, unpadded);
   ring = [ring(~taken); false(numel(fit.s) - nnz(~taken), 1)];
   if any(taken)
     inverse = [];
