@@ -287,8 +287,8 @@ function sigma = robust_sigma(spectrum, count)
   % the band: for noise alone abs()^2 is
   % exponential with mean 2*sigma^2*count, whose quartile is
   % -log(0.75) of the mean. Lines raise fewer bins than three quarters.
-  power = sort(abs(spectrum(1:max(2, 2 ^ floor(log2(numel(spectrum) / 4096))):end)) .^ 2);
-  quartile = power(max(1, round(numel(power) / 4)));
+  power = abs(spectrum(1:max(2, 2 ^ floor(log2(numel(spectrum) / 4096))):end)) .^ 2;
+  quartile = velkora.model.kth_smallest(power, max(1, round(numel(power) / 4)));
   sigma = sqrt(quartile / (-log(0.75) * 2 * count));
 end
 

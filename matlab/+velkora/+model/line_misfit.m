@@ -40,8 +40,8 @@ function [misfit, excess, sigma] = line_misfit(residual, sw_hz, offset_hz, fwhm_
     transform = fft(residual);
   end
   power = real(transform) .^ 2 + imag(transform) .^ 2;
-  sorted = sort(power(1:max(2, 2 ^ floor(log2(count / 2048))):end));
-  unit = sorted(max(1, round(numel(sorted) / 4))) / -log(0.75);
+  spread = power(1:max(2, 2 ^ floor(log2(count / 2048))):end);
+  unit = velkora.model.kth_smallest(spread, max(1, round(numel(spread) / 4))) / -log(0.75);
   sigma = sqrt(unit / (2 * count));
   if p == 0 || ~(unit > 0)
     return;
