@@ -141,7 +141,6 @@ function s = velkora_process(m, varargin)
   % amplitudes also back at the end of the pulse (the transient time
   % before the first sample).
   delay_s = velkora.spectrum.first_sample_delay_s(m.params, phase1_deg, sw_hz);
-  keep_freed_memory();
   model = velkora.model.fid_lines(m.fid, sw_hz, delay_s);
 
   fid = double(m.fid);
@@ -242,24 +241,6 @@ function s = velkora_process(m, varargin)
   [s.started, s.driver, note, toolbox] = velkora.record.text_fields(m, 'started', 'driver', ...
                                                                      'note', 'toolbox');
   s = with_record(s, m, note, toolbox);
-end
-
-function keep_freed_memory()
-  % GNU Octave on Linux allocates through the C library's malloc, which
-  % gives freed memory back to the system once more than twice the
-  % largest block it has yet unmapped lies free at the top of its heap,
-  % and takes it back page by page at the next call: a call here frees
-  % some 5 MB, and a virtual machine spends 10 us or more on each page
-  % taken back, more than the whole computation. One block of 8 MiB made
-  % and freed once in a session raises that limit to 16 MiB, so that the
-  % memory of one call serves the next. Elsewhere (MATLAB, Windows) it
-  % costs one fill of 8 MiB, once.
-  persistent done
-  if isempty(done)
-    block = zeros(2 ^ 20, 1);
-    clear block
-    done = true;
-  end
 end
 
 function points = checked_zero_fill(value, n, caller)

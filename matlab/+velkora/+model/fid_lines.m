@@ -110,6 +110,7 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   if nargin < 4
     options = struct();
   end
+  keep_freed_memory();
   y = double(fid(:));
   n = numel(y);
   sw_hz = double(sw_hz);
@@ -244,6 +245,24 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   end
   sigma = noise_of(fit, count, largest);
   F = result(fit, first, ring, sw_hz, delay_s, n, sigma, inverse);
+end
+
+function keep_freed_memory()
+  % GNU Octave on Linux allocates through the C library's malloc, which
+  % gives freed memory back to the system once more than twice the
+  % largest block it has yet unmapped lies free at the top of its heap,
+  % and takes it back page by page when it is needed again: velkora_process
+  % frees some 5 MB a call, and a virtual machine spends 10 us or more on
+  % each page taken back, more than the whole computation. One block of
+  % 8 MiB made and freed once in a session raises that limit to 16 MiB,
+  % so that the memory of one call serves the next. Elsewhere (MATLAB,
+  % Windows) it costs one fill of 8 MiB, once.
+  persistent done
+  if isempty(done)
+    block = zeros(2 ^ 20, 1);
+    clear block
+    done = true;
+  end
 end
 
 function ring = ringing(fit, sigma, ringdown_decay, inverse)
