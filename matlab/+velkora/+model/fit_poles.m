@@ -28,8 +28,9 @@ function fit = fit_poles(y, s, first, options)
 %                     poles are then within about a hundredth of their
 %                     standard errors of the least-squares ones)
 %     gram            true (default) or false: false leaves fit.gram []
-%                     when no step needs it (the amplitudes of poles held
-%                     fixed, max_iterations 0, are then had for less)
+%                     (a fit whose amplitudes alone are wanted, e.g. of
+%                     poles held fixed with max_iterations 0, is then had
+%                     for less)
 %
 %   fit has the fields
 %     s          the poles (column), imag(s) within (-pi, pi]
@@ -115,13 +116,12 @@ function fit = fit_poles(y, s, first, options)
   end
   fit = struct('s', s, 'dc', dc, 'amplitude', amplitude, 'residual', residual, ...
                'cost', cost, 'gram', [], 'iterations', iterations);
-  if ~options.gram && isempty(Maa)
-    return;
+  if options.gram
+    if isempty(Maa)
+      [Maa, Mas, Mss] = gram_blocks(s, amplitude, first, n);
+    end
+    fit.gram = [Maa, Mas; Mas', Mss];
   end
-  if isempty(Maa)
-    [Maa, Mas, Mss] = gram_blocks(s, amplitude, first, n);
-  end
-  fit.gram = [Maa, Mas; Mas', Mss];
 end
 
 function s = bounded(s, min_decay)
