@@ -400,27 +400,30 @@ function [near, values, w] = upper_half(spectrum, peak, taken_z, taken_a, count)
   points = numel(spectrum);
   reach = 8;
   while true
-    window = (max(1, peak - reach):min(points, peak + reach))';
-    corrected = spectrum(window);
-    if isempty(taken_z)
-      w = exp((-2i * pi / points) * (window - 1));
-    else
-      [w, wn] = bin_factors(window, points, count);
-      corrected = corrected - template(taken_a, taken_z, w, wn, count);
+    first = max(1, peak - reach);
+    last = min(points, peak + reach);
+    window = (first:last)';
+    corrected = spectrum(first:last);
+    w = exp((-2i * pi / points) * (window - 1));
+    if ~isempty(taken_z)
+      % The template of the lines taken (see template), at the window.
+      wn = exp((-2i * pi / points) * mod((window - 1) * count, points));
+      z = reshape(taken_z, 1, []);
+      corrected = corrected - ((1 - wn * z .^ count) ./ (1 - w * z)) * reshape(taken_a, [], 1);
     end
     power = real(corrected) .^ 2 + imag(corrected) .^ 2;
-    [~, top] = max(power(max(1, peak - window(1) - 1):min(end, peak - window(1) + 3)));
-    top = top + max(1, peak - window(1) - 1) - 1;
-    half = power(top) / 4;
-    below = find(~(power >= half));
+    from = max(1, peak - first - 1);
+    [~, top] = max(power(from:min(end, peak - first + 3)));
+    top = top + from - 1;
+    below = find(~(power >= power(top) / 4));
     low = max([below(below < top); 0]) + 1;
-    high = min([below(below > top); numel(window) + 1]) - 1;
-    if (low > 1 || window(1) == 1) && (high < numel(window) || window(end) == points)
+    high = min([below(below > top); last - first + 2]) - 1;
+    if (low > 1 || first == 1) && (high <= last - first || last == points)
       break;
     end
     reach = 4 * reach;
   end
-  inside = max(1, low - 1):min(numel(window), high + 1);
+  inside = max(1, low - 1):min(last - first + 1, high + 1);
   near = window(inside);
   values = corrected(inside);
   w = w(inside);
