@@ -5,7 +5,8 @@
 % a test: it prints the times and their ratio, and beside them the parts:
 % velkora_lines alone, and the transform velkora_process cannot do
 % without (the FID zero-filled in fft(), which copies it into a
-% 65536-point array first).
+% 65536-point array first); and velkora_process split into the model of
+% the FID (velkora.model.fid_lines) and the rest.
 %
 %   octave-cli bench/process_vs_fft.m [module folder]
 %
@@ -65,6 +66,11 @@ printf('velkora_lines             %7.3f ms\n', 1e3 * lines_only);
 printf('velkora_process + lines   %7.3f ms = %.1f ffts of 65536 points (budget 30)\n', ...
        1e3 * both, both / one_fft);
 printf('lines found: %d of 10\n', numel(velkora_lines(s)));
+% Where the time goes: the model of the FID, the rest of velkora_process
+% (the transform, its phases, the axes), velkora_lines.
+model_only = per_call(@() velkora.model.fid_lines(m.fid, 1000 * m.sw_khz, s.model.delay_s), calls);
+printf('split: model of the FID %.3f ms, rest of velkora_process %.3f ms, velkora_lines %.3f ms\n', ...
+       1e3 * model_only, 1e3 * (process_only - model_only), 1e3 * lines_only);
 
 offsets_hz = linspace(-19000, 19000, 60) + 37;
 entries = arrayfun(@(k) sprintf('%.6f:%.3f:%d', 21.3 + offsets_hz(k) * 1e-6, ...

@@ -166,19 +166,29 @@ function s = velkora_process(m, varargin)
     at_start = model.amplitude .* exp(-samples_before * broadened);
   end
   % Offsets from -sw/2 up: for an even count, turning every other point
-  % over shifts the spectrum by half its bins as fftshift would, without
-  % a copy of the long spectrum. The lines' FID at the whole samples
-  % before the first (velkora.spectrum.predicted_samples) goes in at the end of the
-  % transform's window, where the transform puts sample -1, -2, ...
+  % of the transform's window over shifts the spectrum by half its bins
+  % as fftshift would, without a copy of the long spectrum; the FID's own
+  % points are turned before the zero-filling, the rest of the window
+  % being zeros. The lines' FID at the whole samples before the first
+  % (velkora.spectrum.predicted_samples) goes in at the end of the
+  % transform's window, where the transform puts sample -1, -2, ...,
+  % turned as the window's points there.
+  even = mod(points, 2) == 0;
+  if even
+    fid(2:2:n) = -fid(2:2:n);
+  end
   if predicting
     [k, before] = velkora.spectrum.predicted_samples(model.amplitude, broadened, samples_before);
+    at = mod(k, points) + 1;
+    if even
+      before = before .* (1 - 2 * mod(at - 1, 2));
+    end
     if points > n
       fid(points) = 0;
     end
-    fid(mod(k, points) + 1) = fid(mod(k, points) + 1) + before;
+    fid(at) = fid(at) + before;
   end
-  if mod(points, 2) == 0
-    fid(2:2:end) = -fid(2:2:end);
+  if even
     raw = fft(fid, points);
   else
     raw = fftshift(fft(fid, points));
@@ -199,8 +209,9 @@ function s = velkora_process(m, varargin)
   spectrum = raw .* linear_phase(to_rad * (phase0_deg + phase1_deg * f_hz(1) / sw_hz), ...
                                  to_rad * phase1_deg / points, points);
   if predicting
-    spectrum = spectrum + turn * velkora.spectrum.predicted_rest(f_hz, sw_hz, model.amplitude, broadened, ...
-                                                samples_before, at_start);
+    % The rest is linear in the amplitudes: turned with them, not after.
+    spectrum = spectrum + velkora.spectrum.predicted_rest(f_hz, sw_hz, turn * model.amplitude, ...
+                                                          broadened, samples_before, turn * at_start);
   end
   model.back_prediction = predicting;
   model.samples_before = samples_before;

@@ -210,4 +210,14 @@ for j = 1:numel(offset_hz)
   check(misfit(j), 'line_misfit: a misfit at %.2f Hz not seen (%s)', offset_hz(j), mat2str(misfit'));
 end
 
+%% velkora.model.kth_smallest against sorting, for k at both ends and
+%% between, with ties, in a row and in a column.
+for values = {[5 1 4 1 3], [2; 2; 2], -[0.5 7 1e-300 3 3 9]', 42}
+  v = values{1};
+  sorted = sort(v(:));
+  for k = unique([1, ceil(numel(v) / 2), numel(v)])
+    check(velkora.model.kth_smallest(v, k) == sorted(k), 'kth_smallest(%s, %d)', mat2str(v), k);
+  end
+end
+
 finish_checks('model room');

@@ -10,6 +10,8 @@ function x = damped_signal(blocks, a)
     return;
   end
   x = (blocks.within .* reshape(a, 1, [])) * blocks.across.';
-  x = x(1:blocks.count);
+  if numel(x) > blocks.count
+    x = x(1:blocks.count);
+  end
   x = x(:);
 end

@@ -30,12 +30,12 @@ function [S0, S1, S2] = damped_sums(L, first, n)
   far = ~near;
   if any(far(:))
     x = L(far);
-    u = exp(x);
-    v = exp(x * count);
     g = -expm1(x);          % 1 - u
     h = -expm1(x * count);  % 1 - v
     T0(far) = h ./ g;
     if nargout > 1
+      u = exp(x);
+      v = exp(x * count);
       t1 = (h .* u - count * v .* g) ./ g .^ 2;
       T1(far) = t1;
       T2(far) = (h .* u - count ^ 2 * v .* g) ./ g .^ 2 + 2 * u .* t1 ./ g;
@@ -51,8 +51,10 @@ function [S0, S1, S2] = damped_sums(L, first, n)
     P = power_sums(count, terms + 2);
     coefficients = cumprod([ones(numel(x), 1), x * (1 ./ (1:terms - 1))], 2);
     T0(near) = coefficients * P(1:terms).';
-    T1(near) = coefficients * P(2:terms + 1).';
-    T2(near) = coefficients * P(3:terms + 2).';
+    if nargout > 1
+      T1(near) = coefficients * P(2:terms + 1).';
+      T2(near) = coefficients * P(3:terms + 2).';
+    end
   end
   shift = exp(L * first);
   S0 = shift .* T0;

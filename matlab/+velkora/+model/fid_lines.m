@@ -110,6 +110,7 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   if nargin < 4
     options = struct();
   end
+  keep_freed_memory();
   y = double(fid(:));
   n = numel(y);
   sw_hz = double(sw_hz);
@@ -129,13 +130,14 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
     % not: no model, and nothing taken away.
     F = result(struct('s', zeros(0, 1), 'dc', 0, 'amplitude', zeros(0, 1), ...
                       'residual', y, 'cost', NaN, 'gram', [], 'iterations', 0), ...
-               0, false(0, 1), sw_hz, delay_s, n, NaN);
+               0, false(0, 1), sw_hz, delay_s, n, NaN, []);
     return;
   end
 
   % The first samples may hold the ring-down: the lines are first looked
   % for and fitted after them.
   skip = min(ceil(10 * ringdown_s * sw_hz), floor(n / 8));
+  largest = max(abs(y));
   tail = floor(3 * n / 4) + 1:n;
   dc_start = sum(y(tail)) / numel(tail);
   count = n - skip;
@@ -149,19 +151,20 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   % to every sample; with it they are fitted after it first, then with up
   % to two fast components for it to every sample.
   first = 0;
-  probe = velkora.model.fit_poles(y, s, skip, setfield(fit_options, 'max_iterations', 0)); %#ok<SFLD>
-  if skip == 0 || ~first_samples_misfit(y, probe, skip, noise_of(probe, count, y))
+  probe = velkora.model.fit_poles(y, s, skip, struct('min_decay', fit_options.min_decay, ...
+                                                     'max_iterations', 0, 'gram', false));
+  if skip == 0 || ~first_samples_misfit(y, probe, skip, noise_of(probe, count, largest))
     fit = velkora.model.fit_poles(y, s, 0, fit_options);
   else
     first = skip;
     fit = velkora.model.fit_poles(y, s, skip, fit_options);
-    if first_samples_misfit(y, fit, skip, noise_of(fit, count, y))
+    if first_samples_misfit(y, fit, skip, noise_of(fit, count, largest))
       trial = fit;
       for components = 1:2
         start = first_samples_residual(y, trial, skip);
         trial = velkora.model.fit_poles(y, [trial.s; ringdown_start(start, ringdown_decay)], 0, ...
                                         fit_options);
-        if ~first_samples_misfit(y, trial, skip, noise_of(trial, n, y))
+        if ~first_samples_misfit(y, trial, skip, noise_of(trial, n, largest))
           first = 0;
           fit = trial;
           break;
@@ -178,14 +181,16 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
   % Lines the first search passed over (a neighbour in a strong line's
   % skirt, a pair closer than their widths): looked for in the spectrum
   % of what the fit leaves, and in the spectrum of its first sixteenth,
-  % where a broad line stands higher above the noise.
+  % where a broad line stands higher above the noise. The transform of
+  % what the fit that stands leaves is kept ([] once the fit changes).
+  residual_spectrum = [];
   for round = 1:4
     if numel(fit.s) >= max_lines
       break;
     end
-    sigma = noise_of(fit, count, y);
-    added = clean_poles(fft(fit.residual, points), count, sw_hz, sigma, ...
-                        max_lines - numel(fit.s), false);
+    sigma = noise_of(fit, count, largest);
+    residual_spectrum = fft(fit.residual, points);
+    added = clean_poles(residual_spectrum, count, sw_hz, sigma, max_lines - numel(fit.s), false);
     short = floor(count / 16);
     if isempty(added) && short >= 64
       added = clean_poles(fft(fit.residual(1:short), 2 ^ nextpow2(short)), short, sw_hz, ...
@@ -195,20 +200,23 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
       break;
     end
     fit = velkora.model.fit_poles(y, [fit.s; added], first, fit_options);
+    residual_spectrum = [];
   end
 
   % Every component at least min_significance standard errors strong.
+  % inverse: inv(fit.gram) of the fit that stands, kept for the errors.
+  inverse = [];
   while ~isempty(fit.s)
-    sigma = noise_of(fit, count, y);
-    [~, covariance] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
+    sigma = noise_of(fit, count, largest);
+    [~, inverse] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
     p = numel(fit.s);
-    amplitude_sd = sigma * sqrt(max(real(diag(covariance(2:p + 1, 2:p + 1))), 0));
+    amplitude_sd = sigma * sqrt(max(real(diag(inverse(2:p + 1, 2:p + 1))), 0));
     significance = abs(fit.amplitude) ./ amplitude_sd;
     significance(isnan(significance)) = 0;
     % Two poles that merged (within a tenth of a bin and of a bin's
     % width) are one line: the Gram matrix is singular there and the
     % amplitudes of the two cancel. So are amplitudes far above the data.
-    significance(merged(fit.s, count) | abs(fit.amplitude) > 100 * max(abs(y))) = 0;
+    significance(merged(fit.s, count) | abs(fit.amplitude) > 100 * largest) = 0;
     [weakest, j] = min(significance);
     if weakest >= min_significance && p <= max_lines
       break;
@@ -216,37 +224,70 @@ function F = fid_lines(fid, sw_hz, delay_s, options)
     keep = true(p, 1);
     keep(j) = false;
     fit = velkora.model.fit_poles(y, fit.s(keep), first, fit_options);
+    inverse = [];
+    residual_spectrum = [];
   end
-  sigma = noise_of(fit, count, y);
-  ring = ringing(fit, sigma, ringdown_decay);
+  sigma = noise_of(fit, count, largest);
+  ring = ringing(fit, sigma, ringdown_decay, inverse);
   % Lines the Lorentzians do not hold (split into close lines, or leaving
-  % a misfit): Voigt lines where they fit better.
+  % a misfit): Voigt lines where they fit better. The transform of what
+  % the fit leaves, at count bins, is every other bin of its transform
+  % zero-filled to twice its length, when that is at hand.
+  unpadded = [];
+  if ~isempty(residual_spectrum) && points == 2 * count
+    unpadded = residual_spectrum(1:2:end);
+  end
   [fit, taken] = velkora.model.voigt_lines(y, fit, first, ~ring, delay_s * sw_hz, sw_hz, ...
-                                           fit_options.min_decay);
+                                           fit_options.min_decay, unpadded);
   ring = [ring(~taken); false(numel(fit.s) - nnz(~taken), 1)];
-  sigma = noise_of(fit, count, y);
-  F = result(fit, first, ring, sw_hz, delay_s, n, sigma);
+  if any(taken)
+    inverse = [];
+  end
+  sigma = noise_of(fit, count, largest);
+  F = result(fit, first, ring, sw_hz, delay_s, n, sigma, inverse);
 end
 
-function ring = ringing(fit, sigma, ringdown_decay)
+function keep_freed_memory()
+  % GNU Octave on Linux allocates through the C library's malloc, which
+  % gives freed memory back to the system once more than twice the
+  % largest block it has yet unmapped lies free at the top of its heap,
+  % and takes it back page by page when it is needed again: velkora_process
+  % frees some 5 MB a call, and a virtual machine spends 10 us or more on
+  % each page taken back, more than the whole computation. One block of
+  % 8 MiB made and freed once in a session raises that limit to 16 MiB,
+  % so that the memory of one call serves the next. Elsewhere (MATLAB,
+  % Windows) it costs one fill of 8 MiB, once.
+  persistent done
+  if isempty(done)
+    block = zeros(2 ^ 20, 1);
+    clear block
+    done = true;
+  end
+end
+
+function ring = ringing(fit, sigma, ringdown_decay, inverse)
   % The probe's ring-down: components that die away faster than it may
   % and ring at 0 Hz, within 3 standard errors of their offset (and a
-  % millionth of a turn per sample, for data without noise).
+  % millionth of a turn per sample, for data without noise). inverse is
+  % inv(fit.gram), or [] when not yet worked out.
   p = numel(fit.s);
   ring = -real(fit.s) > ringdown_decay;
   if any(ring)
-    [~, inverse] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
+    if isempty(inverse)
+      [~, inverse] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
+    end
     offset_sd = sigma * sqrt(max(real(diag(inverse(p + 2:2 * p + 1, p + 2:2 * p + 1))), 0));
     ring = ring & abs(imag(fit.s)) <= 3 * offset_sd + 2 * pi * 1e-6;
   end
 end
 
-function sigma = noise_of(fit, count, y)
+function sigma = noise_of(fit, count, largest)
   % The noise per channel from the residual, the fitted parameters
-  % counted; a floor of 1e-12 of the data's size for data without noise.
+  % counted; a floor of 1e-12 of the data's size (largest, the largest
+  % sample's magnitude) for data without noise.
   parameters = 2 * numel(fit.s) + 1;
   sigma = sqrt(fit.cost / max(2 * count - 2 * parameters, 1));
-  sigma = max(sigma, 1e-12 * max(abs(y)));
+  sigma = max(sigma, 1e-12 * largest);
 end
 
 function twin = merged(s, count)
@@ -265,8 +306,8 @@ function sigma = robust_sigma(spectrum, count)
   % the band: for noise alone abs()^2 is
   % exponential with mean 2*sigma^2*count, whose quartile is
   % -log(0.75) of the mean. Lines raise fewer bins than three quarters.
-  power = sort(abs(spectrum(1:max(2, 2 ^ floor(log2(numel(spectrum) / 4096))):end)) .^ 2);
-  quartile = power(max(1, round(numel(power) / 4)));
+  power = abs(spectrum(1:max(2, 2 ^ floor(log2(numel(spectrum) / 4096))):end)) .^ 2;
+  quartile = velkora.model.kth_smallest(power, max(1, round(numel(power) / 4)));
   sigma = sqrt(quartile / (-log(0.75) * 2 * count));
 end
 
@@ -298,6 +339,8 @@ function s = clean_poles(spectrum, count, sw_hz, sigma, most, first_round)
   [~, order] = sort(power(candidates), 'descend');
   candidates = candidates(order(1:min(end, 8 * most + 64)));
   values = spectrum(candidates);
+  % The candidates' bin factors, for the template of each line taken.
+  [w, wn] = bin_factors(candidates, points, count);
   taken_z = zeros(0, 1);
   taken_a = zeros(0, 1);
   open = true(size(candidates));
@@ -311,8 +354,8 @@ function s = clean_poles(spectrum, count, sw_hz, sigma, most, first_round)
       break;
     end
     open(c) = false;
-    [near, near_values] = upper_half(spectrum, candidates(c), taken_z, taken_a, count);
-    [z, a] = pole_of(near_values, bin_factor(near, points), count, near, points);
+    [near, near_values, near_w] = upper_half(spectrum, candidates(c), taken_z, taken_a, count);
+    [z, a] = pole_of(near_values, near_w, count, near, points);
     if isempty(z)
       % No line's shape: a pole at the bin, two bins wide, for the fit.
       z = exp(2i * pi * (candidates(c) - 1) / points - 2 * pi / count);
@@ -320,7 +363,7 @@ function s = clean_poles(spectrum, count, sw_hz, sigma, most, first_round)
     end
     taken_z(end + 1, 1) = z; %#ok<AGROW>
     taken_a(end + 1, 1) = a; %#ok<AGROW>
-    values = values - template(a, z, candidates, points, count);
+    values = values - template(a, z, w, wn, count);
     offset_hz = angle(z) * sw_hz / (2 * pi);
     fwhm_hz = -log(abs(z)) * sw_hz / pi;
     reach = max(3 * fwhm_hz, 2 * bin_hz) * points / sw_hz;
@@ -334,49 +377,56 @@ function s = clean_poles(spectrum, count, sw_hz, sigma, most, first_round)
   end
 end
 
-function w = bin_factor(bins, points)
-  % exp(-2i*pi*f/sw) at the bins (1-based, of an unshifted transform).
+function [w, wn] = bin_factors(bins, points, count)
+  % exp(-2i*pi*f/sw) at the bins (1-based, of an unshifted transform of
+  % points), and its power count.
   w = exp((-2i * pi / points) * (bins - 1));
+  wn = exp((-2i * pi / points) * mod((bins - 1) * count, points));
 end
 
-function values = template(a, z, bins, points, count)
-  % The spectrum at the bins of the lines a(j)*z(j)^k, k = 0..count-1,
-  % summed, zero-filled to points.
-  w = bin_factor(bins, points);
-  wn = exp((-2i * pi / points) * mod((bins - 1) * count, points));
+function values = template(a, z, w, wn, count)
+  % The spectrum of the lines a(j)*z(j)^k, k = 0..count-1, summed,
+  % zero-filled, at the bins of the factors w and wn (bin_factors).
   z = reshape(z, 1, []);
   values = ((1 - wn * z .^ count) ./ (1 - w * z)) * reshape(a, [], 1);
 end
 
-function [near, values] = upper_half(spectrum, peak, taken_z, taken_a, count)
+function [near, values, w] = upper_half(spectrum, peak, taken_z, taken_a, count)
   % The bins of the peak's upper half and one more on each side (indices
   % into the spectrum, no wrap at its ends), once the lines taken are
-  % subtracted, and the spectrum so corrected there. Windows four times
-  % wider each time until one holds the upper half. The top is looked
-  % for within two bins of the peak.
+  % subtracted, the spectrum so corrected there, and the bins' factors w
+  % (bin_factors). Windows four times wider each time until one holds
+  % the upper half. The top is looked for within two bins of the peak.
   points = numel(spectrum);
   reach = 8;
   while true
-    window = (max(1, peak - reach):min(points, peak + reach))';
-    corrected = spectrum(window);
+    first = max(1, peak - reach);
+    last = min(points, peak + reach);
+    window = (first:last)';
+    corrected = spectrum(first:last);
+    w = exp((-2i * pi / points) * (window - 1));
     if ~isempty(taken_z)
-      corrected = corrected - template(taken_a, taken_z, window, points, count);
+      % The template of the lines taken (see template), at the window.
+      wn = exp((-2i * pi / points) * mod((window - 1) * count, points));
+      z = reshape(taken_z, 1, []);
+      corrected = corrected - ((1 - wn * z .^ count) ./ (1 - w * z)) * reshape(taken_a, [], 1);
     end
     power = real(corrected) .^ 2 + imag(corrected) .^ 2;
-    [~, top] = max(power(max(1, peak - window(1) - 1):min(end, peak - window(1) + 3)));
-    top = top + max(1, peak - window(1) - 1) - 1;
-    half = power(top) / 4;
-    below = find(~(power >= half));
+    from = max(1, peak - first - 1);
+    [~, top] = max(power(from:min(end, peak - first + 3)));
+    top = top + from - 1;
+    below = find(~(power >= power(top) / 4));
     low = max([below(below < top); 0]) + 1;
-    high = min([below(below > top); numel(window) + 1]) - 1;
-    if (low > 1 || window(1) == 1) && (high < numel(window) || window(end) == points)
+    high = min([below(below > top); last - first + 2]) - 1;
+    if (low > 1 || first == 1) && (high <= last - first || last == points)
       break;
     end
     reach = 4 * reach;
   end
-  inside = max(1, low - 1):min(numel(window), high + 1);
+  inside = max(1, low - 1):min(last - first + 1, high + 1);
   near = window(inside);
   values = corrected(inside);
+  w = w(inside);
 end
 
 function [z, a] = pole_of(values, w, count, near, points)
@@ -426,8 +476,9 @@ function s = ringdown_start(residual, ringdown_decay)
   end
 end
 
-function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
-  % The fields of F from the fit; ringing marks the ring-down's poles.
+function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma, inverse)
+  % The fields of F from the fit; ringing marks the ring-down's poles;
+  % inverse is inv(fit.gram), or [] when not yet worked out.
   p = numel(fit.s);
   if ~isfield(fit, 'gauss')
     fit.gauss = zeros(p, 1);
@@ -439,7 +490,9 @@ function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma)
     [covariance, gauss_var, decay_gauss_cov, decay_var, offset_var] = ...
         voigt_covariance(fit, first, n, delay_s * sw_hz, sigma);
   elseif p > 0
-    [~, inverse] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
+    if isempty(inverse)
+      [~, inverse] = velkora.model.solve_hermitian(fit.gram, zeros(size(fit.gram, 1), 0));
+    end
     covariance = sigma ^ 2 * inverse;
   else
     covariance = sigma ^ 2 / n;

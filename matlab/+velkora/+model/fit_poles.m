@@ -27,6 +27,10 @@ function fit = fit_poles(y, s, first, options)
 %                     variance per sample and channel (default 1e-4: the
 %                     poles are then within about a hundredth of their
 %                     standard errors of the least-squares ones)
+%     gram            true (default) or false: false leaves fit.gram []
+%                     (a fit whose amplitudes alone are wanted, e.g. of
+%                     poles held fixed with max_iterations 0, is then had
+%                     for less)
 %
 %   fit has the fields
 %     s          the poles (column), imag(s) within (-pi, pi]
@@ -50,7 +54,7 @@ function fit = fit_poles(y, s, first, options)
     options = struct();
   end
   options = velkora.model.with_defaults(options, struct('min_decay', 0, 'max_iterations', 40, ...
-                                                        'tolerance', 1e-4));
+                                                        'tolerance', 1e-4, 'gram', true));
   min_decay = options.min_decay;
   max_iterations = options.max_iterations;
   tolerance = options.tolerance;
@@ -60,14 +64,21 @@ function fit = fit_poles(y, s, first, options)
   k = (first:n - 1)';
   data = y(first + 1:n);
   count = numel(data);
-  [dc, amplitude, blocks, residual, cost] = linear_part(data, s, first, n);
+  % The sums behind the Gram matrix come with the linear part, for the
+  % steps and the Gram matrix at the end (none for a fit that needs
+  % neither).
+  with_sums = max_iterations > 0 || options.gram;
+  [dc, amplitude, blocks, residual, cost, sums] = linear_part(data, s, first, n, with_sums);
   lambda = 1e-3;
   iterations = 0;
+  % The Gram blocks of the poles as they stand, once worked out: a fit
+  % that stops because it has converged keeps those of its last step.
+  Maa = [];
   for iteration = 1:max_iterations
     if isempty(s)
       break;
     end
-    [Maa, Mas, Mss] = gram_blocks(s, amplitude, first, n);
+    [Maa, Mas, Mss] = gram_blocks(sums, amplitude);
     % The amplitudes are the least-squares ones: the residual is
     % orthogonal to their columns, and the gradient is the poles' alone.
     g_s = conj(amplitude) .* velkora.model.damped_adjoint(blocks, k .* residual);
@@ -86,8 +97,8 @@ function fit = fit_poles(y, s, first, options)
     for attempt = 1:8
       step = velkora.model.solve_hermitian(reduced + lambda * diag(scale), g_s);
       trial = bounded(s + step, min_decay);
-      [trial_dc, trial_amplitude, trial_blocks, trial_residual, trial_cost] = ...
-          linear_part(data, trial, first, n);
+      [trial_dc, trial_amplitude, trial_blocks, trial_residual, trial_cost, trial_sums] = ...
+          linear_part(data, trial, first, n, true);
       if trial_cost <= cost
         accepted = true;
         break;
@@ -97,6 +108,7 @@ function fit = fit_poles(y, s, first, options)
     if ~accepted
       break;
     end
+    Maa = [];
     iterations = iteration;
     s = trial;
     dc = trial_dc;
@@ -104,12 +116,17 @@ function fit = fit_poles(y, s, first, options)
     blocks = trial_blocks;
     residual = trial_residual;
     cost = trial_cost;
+    sums = trial_sums;
     lambda = max(lambda / 10, 1e-9);
   end
   fit = struct('s', s, 'dc', dc, 'amplitude', amplitude, 'residual', residual, ...
                'cost', cost, 'gram', [], 'iterations', iterations);
-  [Maa, Mas, Mss] = gram_blocks(s, amplitude, first, n);
-  fit.gram = [Maa, Mas; Mas', Mss];
+  if options.gram
+    if isempty(Maa)
+      [Maa, Mas, Mss] = gram_blocks(sums, amplitude);
+    end
+    fit.gram = [Maa, Mas; Mas', Mss];
+  end
 end
 
 function s = bounded(s, min_decay)
@@ -119,11 +136,19 @@ function s = bounded(s, min_decay)
   s = complex(-decay, angle(exp(1i * imag(s))));
 end
 
-function [dc, amplitude, blocks, residual, cost] = linear_part(data, s, first, n)
-  % The constant and the amplitudes that fit best for the poles s.
+function [dc, amplitude, blocks, residual, cost, sums] = linear_part(data, s, first, n, with_sums)
+  % The constant and the amplitudes that fit best for the poles s; with
+  % with_sums, sums holds {S0, S1, S2} of velkora.model.damped_sums
+  % behind the Gram matrix (gram_blocks), else it is empty.
   blocks = velkora.model.damped_blocks(s, first, n);
   poles = [0; s];
-  Maa = velkora.model.damped_sums(conj(poles) + poles.', first, n);
+  if with_sums
+    [Maa, S1, S2] = velkora.model.damped_sums(conj(poles) + poles.', first, n);
+    sums = {Maa, S1, S2};
+  else
+    Maa = velkora.model.damped_sums(conj(poles) + poles.', first, n);
+    sums = {};
+  end
   linear = velkora.model.solve_hermitian(Maa, [sum(data); velkora.model.damped_adjoint(blocks, data)]);
   dc = linear(1);
   amplitude = reshape(linear(2:end), [], 1);
@@ -131,13 +156,12 @@ function [dc, amplitude, blocks, residual, cost] = linear_part(data, s, first, n
   cost = real(residual' * residual);
 end
 
-function [Maa, Mas, Mss] = gram_blocks(s, amplitude, first, n)
+function [Maa, Mas, Mss] = gram_blocks(sums, amplitude)
   % J'*J in blocks: the linear parameters [dc; amplitude], their cross
-  % terms with the poles, the poles. The derivative of the model by s(j)
-  % is amplitude(j)*k.*exp(s(j)*k).
-  poles = [0; s];
-  [S0, S1, S2] = velkora.model.damped_sums(conj(poles) + poles.', first, n);
-  Maa = S0;
-  Mas = S1(:, 2:end) .* amplitude.';
-  Mss = conj(amplitude) .* S2(2:end, 2:end) .* amplitude.';
+  % terms with the poles, the poles, from the sums {S0, S1, S2} over the
+  % poles [0; s] (linear_part). The derivative of the model by s(j) is
+  % amplitude(j)*k.*exp(s(j)*k).
+  Maa = sums{1};
+  Mas = sums{2}(:, 2:end) .* amplitude.';
+  Mss = conj(amplitude) .* sums{3}(2:end, 2:end) .* amplitude.';
 end

@@ -1,10 +1,13 @@
-function [misfit, excess, sigma] = line_misfit(residual, sw_hz, offset_hz, fwhm_hz)
+function [misfit, excess, sigma] = line_misfit(residual, sw_hz, offset_hz, fwhm_hz, transform)
 %LINE_MISFIT Where what a fit leaves stands above the noise: near which lines, and how far.
 %   [misfit, excess, sigma] = velkora.model.line_misfit(residual, sw_hz, offset_hz, fwhm_hz)
+%   [misfit, excess, sigma] = velkora.model.line_misfit(..., transform)
 %
 %   residual   what the fit leaves of the samples it fitted (a column)
 %   sw_hz      the spectral width, Hz
 %   offset_hz, fwhm_hz   the lines' offsets and full widths, Hz (columns)
+%   transform  fft(residual) when the caller has it already, else [] (or
+%              left out)
 %
 %   The residual's spectrum, count bins of count samples (independent
 %   bins), is compared with the noise: for complex white noise of sd
@@ -33,10 +36,12 @@ function [misfit, excess, sigma] = line_misfit(residual, sw_hz, offset_hz, fwhm_
   if count < 16
     return;
   end
-  power = fft(residual);
-  power = real(power) .^ 2 + imag(power) .^ 2;
-  sorted = sort(power(1:max(2, 2 ^ floor(log2(count / 2048))):end));
-  unit = sorted(max(1, round(numel(sorted) / 4))) / -log(0.75);
+  if nargin < 5 || isempty(transform)
+    transform = fft(residual);
+  end
+  power = real(transform) .^ 2 + imag(transform) .^ 2;
+  spread = power(1:max(2, 2 ^ floor(log2(count / 2048))):end);
+  unit = velkora.model.kth_smallest(spread, max(1, round(numel(spread) / 4))) / -log(0.75);
   sigma = sqrt(unit / (2 * count));
   if p == 0 || ~(unit > 0)
     return;

@@ -1,12 +1,15 @@
-function [fit, taken] = voigt_lines(y, fit, first, is_line, origin, sw_hz, min_decay)
+function [fit, taken] = voigt_lines(y, fit, first, is_line, origin, sw_hz, min_decay, transform)
 %VOIGT_LINES Lines that the data show to be Voigt lines, each fitted as one in place of the Lorentzians that stood for it.
 %   [fit, taken] = velkora.model.voigt_lines(y, fit, first, is_line, origin, sw_hz, min_decay)
+%   [fit, taken] = velkora.model.voigt_lines(..., transform)
 %
 %   y          the samples (a column of n)
 %   fit        a fit of velkora.model.fit_poles to y from sample first on
 %   is_line    true for each of fit.s that is a line (not the ring-down)
 %   origin     the samples from the end of the pulse to the first sample
 %   min_decay  the least Lorentzian decay per sample
+%   transform  fft(fit.residual) when already worked out, else [] (or
+%              left out)
 %
 %   A line whose parts sit at offsets of their own (a magnet that is not
 %   uniform) has a Gaussian envelope on top of its own decay: a Voigt
@@ -45,8 +48,11 @@ function [fit, taken] = voigt_lines(y, fit, first, is_line, origin, sw_hz, min_d
   offset_hz = imag(fit.s) * sw_hz / (2 * pi);
   fwhm_hz = decay * sw_hz / pi;
   groups = close_groups(offset_hz(lines), fwhm_hz(lines));
+  if nargin < 8
+    transform = [];
+  end
   [misfit, ~, sigma] = velkora.model.line_misfit(fit.residual, sw_hz, offset_hz(lines), ...
-                                                 fwhm_hz(lines));
+                                                 fwhm_hz(lines), transform);
   grouped = false(numel(lines), 1);
   for g = 1:numel(groups)
     grouped(groups{g}) = true;

@@ -48,5 +48,9 @@ function added = predicted_rest(f_hz, sw_hz, amplitude, broadened, samples_befor
   if step > 1
     smooth = smooth(1:end - 1).' + ((0:step - 1)' / step) * diff(smooth).';
   end
-  added = reshape(smooth(1:points), [], 1);
+  if numel(smooth) == points
+    added = reshape(smooth, [], 1);
+  else
+    added = reshape(smooth(1:points), [], 1);
+  end
 end
