@@ -513,33 +513,12 @@ function F = result(fit, first, ringing, sw_hz, delay_s, n, sigma, inverse)
   C_ss = real(diag(covariance(m + r + 2:2 * m + r + 1, m + r + 2:2 * m + r + 1)));
   C_as = diag(covariance(2:m + 1, m + r + 2:2 * m + r + 1));
   gauss = fit.gauss(lines);
-  D = delay_s * sw_hz;
-  % Back to the end of the pulse, where a Voigt line's Gaussian envelope
-  % has its top (velkora.model.voigt_columns at k = -D).
-  back = exp(-s * D + gauss * D ^ 2);
-  amplitude0 = a .* back;
-  % d amplitude0 = back*d a - D*amplitude0*d s.
-  g_a = back;
-  g_s = -D * amplitude0;
-  var0 = abs(g_a) .^ 2 .* C_aa + abs(g_s) .^ 2 .* C_ss + 2 * real(conj(g_a) .* C_as .* g_s);
-  F = struct();
-  F.offset_hz = imag(s) * sw_hz / (2 * pi);
-  F.fwhm_hz = -real(s) * sw_hz / pi;
-  F.amplitude = a;
-  F.amplitude0 = amplitude0;
-  F.phase_deg = angle(amplitude0) * 180 / pi;
-  F.offset_sd_hz = sqrt(C_ss) * sw_hz / (2 * pi);
-  F.fwhm_sd_hz = sqrt(C_ss) * sw_hz / pi;
+  F = velkora.model.line_fields(s, a, gauss, C_aa, C_ss, C_as, sw_hz, delay_s);
   if ~isempty(decay_var)
     % With Voigt lines the frequency and the decay are known apart.
     F.offset_sd_hz = sqrt(max(offset_var(lines), 0)) * sw_hz / (2 * pi);
     F.fwhm_sd_hz = sqrt(max(decay_var(lines), 0)) * sw_hz / pi;
   end
-  F.amplitude_sd = sqrt(C_aa);
-  F.amplitude0_sd = sqrt(max(var0, 0));
-  F.phase_sd_deg = F.amplitude0_sd ./ abs(amplitude0) * 180 / pi;
-  F.significance = abs(a) ./ F.amplitude_sd;
-  F.s = s;
   % The Gaussian part of Voigt lines (0 for a Lorentzian line): its decay
   % per sample squared, its full width at half height and their errors.
   F.gauss = gauss;
