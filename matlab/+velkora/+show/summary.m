@@ -25,7 +25,7 @@ function text = summary(x, name)
     case 'measurement'
       lines = velkora.show.measurement(x);
     case 'spectrum'
-      lines = velkora.show.spectrum(x);
+      lines = velkora.show.nmr_spectrum(x);
     case 'array'
       lines = velkora.show.array(x);
     case {'resonance', 'noise'}

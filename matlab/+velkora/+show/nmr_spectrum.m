@@ -1,6 +1,6 @@
-function lines = spectrum(s)
-%SPECTRUM The short display of a spectrum: its settings, its phases and noise, its strongest lines.
-%   lines = velkora.show.spectrum(s)
+function lines = nmr_spectrum(s)
+%NMR_SPECTRUM The short display of a spectrum: its settings, its phases and noise, its strongest lines.
+%   lines = velkora.show.nmr_spectrum(s)
 %
 %   s is a spectrum of velkora_process or velkora_read_jcamp. lines is a
 %   cell row of text, e.g.
@@ -16,7 +16,7 @@ function lines = spectrum(s)
 %   leave their rows out, and velkora_lines' warnings are not shown.
 %
 %   Example:
-%     disp(char(velkora.show.spectrum(velkora_process(velkora_measure()))))
+%     disp(char(velkora.show.nmr_spectrum(velkora_process(velkora_measure()))))
 
   points = numel(s.spectrum);
   sw_khz = [];
