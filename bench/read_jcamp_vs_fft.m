@@ -21,6 +21,8 @@ if ~isempty(arguments)
   module_folder = arguments{1};
 end
 addpath(module_folder);
+% The writer of the tests' NTUPLES files.
+addpath(fullfile(fileparts(mfilename('fullpath')), '..', 'tests', 'octave', 'support'));
 
 function seconds = per_call(action, calls)
   % The fastest of five rounds: the machine is shared.
@@ -44,35 +46,6 @@ function seconds = cpu_per_call(action, calls)
     end
     seconds = min(seconds, (cputime() - started) / calls);
   end
-end
-
-function write_ntuples(file, x_hz, spectrum, sf_mhz)
-  % Two pages against x in Hz, (X++(R..R)) of eight whole numbers a line.
-  n = numel(x_hz);
-  factor = max(abs([real(spectrum); imag(spectrum)])) / 1e9;
-  pages = {round(real(spectrum) / factor), round(imag(spectrum) / factor)};
-  step = x_hz(2) - x_hz(1);
-  header = {'##TITLE= 200 lines', '##JCAMP-DX= 6.00', '##DATA TYPE= NMR SPECTRUM', ...
-            '##DATA CLASS= NTUPLES', sprintf('##.OBSERVE FREQUENCY= %.10g', sf_mhz), ...
-            '##NTUPLES= NMR SPECTRUM', '##VAR_NAME= FREQUENCY, SPECTRUM/REAL, SPECTRUM/IMAG, PAGE NUMBER', ...
-            '##SYMBOL= X, R, I, N', '##VAR_TYPE= INDEPENDENT, DEPENDENT, DEPENDENT, PAGE', ...
-            '##VAR_FORM= AFFN, AFFN, AFFN, AFFN', sprintf('##VAR_DIM= %d, %d, %d, 2', n, n, n), ...
-            '##UNITS= HZ, ARBITRARY UNITS, ARBITRARY UNITS,', ...
-            sprintf('##FIRST= %.12g, %.12g, %.12g, 1', x_hz(1), pages{1}(1) * factor, pages{2}(1) * factor), ...
-            sprintf('##LAST= %.12g, %.12g, %.12g, 2', x_hz(end), pages{1}(end) * factor, pages{2}(end) * factor), ...
-            sprintf('##FACTOR= %.12g, %.12g, %.12g, 1', step, factor, factor)};
-  text = sprintf('%s\n', header{:});
-  symbols = 'RI';
-  for page = 1:2
-    table = [round(x_hz(1:8:end)' / step); reshape(pages{page}, 8, [])];
-    text = [text, sprintf('##PAGE= N=%d\n##DATA TABLE= (X++(%s..%s)), XYDATA\n', page, ...
-                          symbols(page), symbols(page)), ...
-            sprintf('%d %d %d %d %d %d %d %d %d\n', table)]; %#ok<AGROW>
-  end
-  text = [text, sprintf('##END NTUPLES= NMR SPECTRUM\n##END=\n')];
-  handle = fopen(file, 'w');
-  fwrite(handle, text);
-  fclose(handle);
 end
 
 randn('state', 3);
