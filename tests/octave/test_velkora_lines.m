@@ -302,8 +302,12 @@ end
 %% Signed amounts: an inverted line (negative amplitude in the simulated
 %% sample) beside a positive one reads negative, integral and amplitude,
 %% and the ratio of the two is the truth within 3 %: -0.4 times what the
-%% 10 us pulse leaves at -3 kHz against +5 kHz, over three seeds.
+%% 10 us pulse leaves at -3 kHz against +5 kHz, over three seeds. The
+%% inverted line's amplitude lies within 3 of its standard errors of its
+%% truth, -0.4*SIGNAL*8 scans times what the pulse leaves: its error holds
+%% for a negative line as for a positive one.
 truth_ratio = -0.4 * transverse_left(-3000, 10, 1, 10) / transverse_left(5000, 10, 1, 10);
+truth_down = -0.4 * 8e5 * transverse_left(-3000, 10, 1, 10);
 for seed = 31:33
   simulate(seed, 'RESONANCE_MHZ', resonances([5000 -3000], [1 -0.4], [30 40]));
   L = velkora_lines(velkora_process(velkora_measure(p, 'Quiet', true)));
@@ -316,6 +320,9 @@ for seed = 31:33
           abs(down.amplitude / up.amplitude / truth_ratio - 1) < 0.03, ...
           'seed %d: integrals %.4g and %.4g, amplitudes %.4g and %.4g, ratio truth %.4f', seed, ...
           up.integral, down.integral, up.amplitude, down.amplitude, truth_ratio);
+    check(abs(down.amplitude - truth_down) < 3 * down.amplitude_sd, ...
+          'seed %d: the inverted line''s amplitude %.6g +- %.2g, truth %.6g', seed, ...
+          down.amplitude, down.amplitude_sd, truth_down);
   else
     note_failure('seed %d: signed lines at %s Hz', seed, mat2str([L.offset_hz], 6));
   end
